@@ -1,0 +1,49 @@
+// The cartridge worker: carrier and runner of one cartridge operation.
+#pragma once
+
+#include <QAtomicInt>
+#include <QString>
+#include <QThread>
+#include <cstdint>
+
+enum CartOperation : int32_t {
+    GB_READ_ROM = 0,
+    GB_WRITE_FLASH = 1,
+    GB_READ_RAM = 2,
+    GB_WRITE_RAM = 3,
+    GBA_READ_ROM = 4,
+    GBA_WRITE_FLASH = 5,
+    GBA_READ_RAM = 6,
+    GBA_WRITE_RAM = 7,
+};
+
+class FamicomThread : public QThread {
+    Q_OBJECT
+public:
+    FamicomThread() : QThread(nullptr) {}
+
+    QAtomicInt cancelFlag;
+    QString fileName;
+    QString scriptPath;
+    int32_t operation = GB_READ_ROM;
+    int32_t romSize = 0;
+    int32_t ramSize = 0;
+    int32_t ramType = 0;
+    int32_t flash16Bit = 0;
+    int32_t position = 0;
+    bool checkType = false;
+    uint8_t *buffer = nullptr;
+    // Size of `buffer` in bytes, so that no script can move bytes outside it.
+    int32_t bufferSize = 0;
+
+signals:
+    void log(QString text);
+    void set_progress(int ile, int max);
+    void error(int err);
+
+public slots:
+    void canceled();
+
+protected:
+    void run() override;
+};

@@ -1,0 +1,29 @@
+// Finding the one cartridge board and keeping its identity.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// State of the one detected board, shared by the whole program (one board at a time, no lock).
+struct DeviceInfo {
+    bool hidMode = false;        // found over HID rather than as a drive
+    bool inBootloader = false;   // label begins "BOOT"
+    uint8_t commandCounter = 0;  // number (0-3) of the next command file; never reset
+    int32_t firmwareVersion = 0; // decimal at byte 1016 of the information block; 0 over HID
+    std::string boardLabel;      // at most 61 characters, one per label byte (Latin-1)
+    std::string rootPath;        // root of the board's drive with a trailing '/'; empty: no drive accepted
+    std::string volumeName;      // volume label of that drive, at most 61 characters
+    uint8_t boardId[8] = {};
+};
+
+extern DeviceInfo deviceInfo;
+
+// Resets the detection fields and looks for the board over HID, then as a removable drive.
+// Returns true when a board was found.
+bool detect_device();
+
+// The removable-drive scan of detect_device(). Returns true when a drive was accepted.
+bool find_msc_device();
+
+// Copies the 8 board-id bytes to buffer when capacity >= 8 and returns 8; otherwise returns 0.
+int get_board_id(uint8_t *buffer, unsigned capacity);

@@ -1,0 +1,57 @@
+// The handler table through which everything above the device link reaches cartridge memory,
+// and the GB and GBA command sets that fill it.
+#pragma once
+
+#include <cstdint>
+
+// Each returns a byte count; 0 means failure.
+using CartReadFn = int32_t (*)(int32_t address, uint8_t *buffer, uint32_t length);
+using CartWriteFn = int32_t (*)(int32_t address, uint8_t *data, uint32_t length);
+using CartWriteListFn = int32_t (*)(const int32_t *addresses, const int32_t *values, uint32_t count);
+
+struct CartOps {
+    CartReadFn gbRead = nullptr;
+    CartWriteListFn gbWriteList = nullptr;
+    CartWriteFn gbRamWrite = nullptr;
+    CartWriteFn gbRomWrite = nullptr;
+    CartReadFn gbaRomRead = nullptr;
+    CartReadFn gbaSaveRead = nullptr;
+    CartWriteFn gbaSaveWrite = nullptr;
+};
+
+extern CartOps cartOps;
+
+// ---- GB (class 0x02) ----
+int32_t gb_mode_init();
+int32_t gb_select_rom_write(int32_t flag);
+int32_t read_dump_at_address(int32_t address, uint8_t *buffer, uint32_t length);
+int32_t gb_write_list(const int32_t *addresses, const int32_t *values, uint32_t count);
+int32_t gb_ram_write(int32_t address, uint8_t *data, uint32_t length);
+int32_t gb_rom_write_0e(int32_t address, uint8_t *data, uint32_t length);
+int32_t gb_rom_write_0f(int32_t address, uint8_t *data, uint32_t length);
+
+// ---- GBA (class 0x03) ----
+enum GbaSaveHandlerSet : int32_t {
+    SAVE_SRAM = 0,
+    SAVE_FLASH_64K = 1,
+    SAVE_FLASH_128K = 2,
+    SAVE_EEPROM_512 = 3,
+    SAVE_EEPROM_8K = 4,
+};
+
+int32_t gba_mode_init();
+// Firmware version that a board label stands for (0 when no known prefix).
+int32_t gba_version_from_label(const char *label);
+int32_t gba_select_save_handlers(int32_t set);
+int32_t gba_flash_erase();
+int32_t gba_read_by_command(int32_t address, uint8_t *buffer, uint32_t length);
+int32_t gba_sram_read(int32_t address, uint8_t *buffer, uint32_t length);
+int32_t gba_sram_write(int32_t address, uint8_t *data, uint32_t length);
+int32_t gba_flash64k_read(int32_t address, uint8_t *buffer, uint32_t length);
+int32_t gba_flash64k_write(int32_t address, uint8_t *data, uint32_t length);
+int32_t gba_flash128k_read(int32_t address, uint8_t *buffer, uint32_t length);
+int32_t gba_flash128k_write(int32_t address, uint8_t *data, uint32_t length);
+int32_t gba_eeprom512_read(int32_t address, uint8_t *buffer, uint32_t length);
+int32_t gba_eeprom512_write(int32_t address, uint8_t *data, uint32_t length);
+int32_t gba_eeprom8k_read(int32_t address, uint8_t *buffer, uint32_t length);
+int32_t gba_eeprom8k_write(int32_t address, uint8_t *data, uint32_t length);

@@ -1,0 +1,27 @@
+// Mass-storage transport: command files, the status file, "DUMP.ROM" and the user's files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr unsigned kCommandBlockSize = 512;
+
+// CRC-16/XMODEM (poly 0x1021, init 0, no reflection, no final xor).
+uint16_t crc16_xmodem(const uint8_t *data, size_t length);
+
+// Frames each 512-byte block (0x5A, CRC in bytes 510-511) and writes them as the next command
+// file. Returns the bytes written; 0 when the file can't be created or no drive is accepted.
+int32_t send_command_blocks(uint8_t *blocks, uint32_t byteCount);
+int32_t send_command(uint8_t *blocks, uint32_t byteCount);
+
+// Reads the status file / "DUMP.ROM" past the page cache. For length >= 1024: bytes delivered;
+// for length <= 1023: length when at least one byte came, else 0.
+int32_t read_status_file(uint32_t offset, uint8_t *buffer, uint32_t length);
+int32_t read_dump_file(uint32_t offset, uint8_t *buffer, uint32_t length);
+
+// One fresh open and one read past the page cache; bytes delivered, 0 on failure or null buffer.
+int32_t read_file_unbuffered(const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset);
+
+// The user's files, with ordinary cached access. Bytes read / written; 0 on failure.
+int32_t read_file_at(const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset);
+int32_t write_file_whole(const std::string &path, const uint8_t *buffer, uint32_t length);
