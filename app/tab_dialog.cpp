@@ -1,0 +1,1 @@
+#include "tab_dialog.h"
