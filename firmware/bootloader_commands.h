@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// Page checksums of erased flash, as the bootloader reports them.
+constexpr uint32_t kErasedPageCrc32Zeros = 0xEFB5AF2E; // CRC-32 of 1024 bytes of 0x00 (L072)
+constexpr uint32_t kErasedPageCrc32Ones = 0xB83AFFF4;  // CRC-32 of 1024 bytes of 0xFF (PCB02)
+constexpr uint32_t kErasedPageCrc16Ones = 0xC084;      // CRC-16/XMODEM of 1024 bytes of 0xFF
+
 // Reboots into the bootloader (true) or into the application (false).
 // HID: 1. Command files: the bytes written for the second block (512, or 0).
 int32_t reboot_device(bool intoBootloader);

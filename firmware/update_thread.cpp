@@ -14,9 +14,6 @@ namespace {
 UpdateWaits waits;
 
 constexpr int kRebootTicks = 20;
-constexpr uint32_t kErasedCrc32Zero = 0xEFB5AF2E; // 1024 bytes of 0x00
-constexpr uint32_t kErasedCrc32Ones = 0xB83AFFF4; // 1024 bytes of 0xFF
-constexpr uint32_t kErasedCrc16Ones = 0xC084;     // 1024 bytes of 0xFF
 
 bool starts_with(const std::string &text, const char *prefix, size_t length)
 {
@@ -60,17 +57,17 @@ struct PageRow {
 
 PageRow hid_l072_row()
 {
-    return {l072FirmwareImage, l072ImageKb, l072PageCrc32, nullptr, kErasedCrc32Zero, 8, 128, false};
+    return {l072FirmwareImage, l072ImageKb, l072PageCrc32, nullptr, kErasedPageCrc32Zeros, 8, 128, false};
 }
 
 PageRow hid_pcb02_row()
 {
-    return {pcb02FirmwareImage, kPcb02ImageKb, pcb02PageCrc32, nullptr, kErasedCrc32Ones, 1, 0, true};
+    return {pcb02FirmwareImage, kPcb02ImageKb, pcb02PageCrc32, nullptr, kErasedPageCrc32Ones, 1, 0, true};
 }
 
 PageRow mass_storage_row()
 {
-    return {pcb02FirmwareImage, kPcb02ImageKb, nullptr, pcb02PageCrc16, kErasedCrc16Ones, 1, 0, true};
+    return {pcb02FirmwareImage, kPcb02ImageKb, nullptr, pcb02PageCrc16, kErasedPageCrc16Ones, 1, 0, true};
 }
 
 } // namespace
