@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>FamicomThread</name>
+    <message>
+        <source>Can not found device.</source>
+        <translation>找不到设备。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>设备初始化错误。</translation>
+    </message>
+    <message>
+        <source>Read file :</source>
+        <translation>读取文件：</translation>
+    </message>
+    <message>
+        <source>Read File error.</source>
+        <translation>读取文件错误。</translation>
+    </message>
+    <message>
+        <source>Can not allocate a data buffer of %1 bytes.</source>
+        <translation>无法分配 %1 字节的数据缓冲区。</translation>
+    </message>
+    <message>
+        <source>Read </source>
+        <translation>已读取 </translation>
+    </message>
+    <message>
+        <source> Bytes</source>
+        <translation> 字节</translation>
+    </message>
+    <message>
+        <source>script_dump_execute error.</source>
+        <translation>script_dump_execute 错误。</translation>
+    </message>
+    <message>
+        <source>The board delivered fewer bytes than asked; nothing was saved.</source>
+        <translation>设备返回的字节少于请求的数量；未保存任何内容。</translation>
+    </message>
+    <message>
+        <source>Save file error.</source>
+        <translation>保存文件错误。</translation>
+    </message>
+</context>
+<context>
     <name>MainTab</name>
     <message>
         <source>Cancel</source>
@@ -64,6 +107,63 @@
     <message>
         <source>&gt;Success!</source>
         <translation>&gt;成功！</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Unknow operate!</source>
+        <translation>未知操作！</translation>
+    </message>
+    <message>
+        <source>Can not create the script VM.</source>
+        <translation>无法创建脚本虚拟机。</translation>
+    </message>
+    <message>
+        <source>dump core script error
+</source>
+        <translation>核心脚本错误
+</translation>
+    </message>
+    <message>
+        <source>Start dump rom...</source>
+        <translation>开始导出ROM...</translation>
+    </message>
+    <message>
+        <source>Dump rom finish.</source>
+        <translation>ROM导出完成。</translation>
+    </message>
+    <message>
+        <source>Start dump save...</source>
+        <translation>开始导出存档...</translation>
+    </message>
+    <message>
+        <source>Dump save finish.</source>
+        <translation>存档导出完成。</translation>
+    </message>
+    <message>
+        <source>Start erase flash chip...</source>
+        <translation>开始擦除闪存芯片...</translation>
+    </message>
+    <message>
+        <source>Erase flash chip finish.</source>
+        <translation>闪存芯片擦除完成。</translation>
+    </message>
+    <message>
+        <source>Start write save...</source>
+        <translation>开始写入存档...</translation>
+    </message>
+    <message>
+        <source>Write save finish.</source>
+        <translation>存档写入完成。</translation>
+    </message>
+    <message>
+        <source>Start flash ROM...</source>
+        <translation>开始烧录ROM...</translation>
+    </message>
+    <message>
+        <source>Flash ROM finish.</source>
+        <translation>ROM烧录完成。</translation>
     </message>
 </context>
 <context>

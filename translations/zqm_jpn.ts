@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>FamicomThread</name>
+    <message>
+        <source>Can not found device.</source>
+        <translation>デバイスが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化エラー。</translation>
+    </message>
+    <message>
+        <source>Read file :</source>
+        <translation>ファイル読み込み：</translation>
+    </message>
+    <message>
+        <source>Read File error.</source>
+        <translation>ファイル読み込みエラー。</translation>
+    </message>
+    <message>
+        <source>Can not allocate a data buffer of %1 bytes.</source>
+        <translation>%1 バイトのデータバッファを確保できません。</translation>
+    </message>
+    <message>
+        <source>Read </source>
+        <translation>読み込み </translation>
+    </message>
+    <message>
+        <source> Bytes</source>
+        <translation> バイト</translation>
+    </message>
+    <message>
+        <source>script_dump_execute error.</source>
+        <translation>script_dump_execute エラー。</translation>
+    </message>
+    <message>
+        <source>The board delivered fewer bytes than asked; nothing was saved.</source>
+        <translation>ボードから要求より少ないバイトしか届きませんでした。何も保存していません。</translation>
+    </message>
+    <message>
+        <source>Save file error.</source>
+        <translation>ファイル保存エラー。</translation>
+    </message>
+</context>
+<context>
     <name>MainTab</name>
     <message>
         <source>Cancel</source>
@@ -64,6 +107,63 @@
     <message>
         <source>&gt;Success!</source>
         <translation>&gt;成功しました！</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Unknow operate!</source>
+        <translation>不明な操作です！</translation>
+    </message>
+    <message>
+        <source>Can not create the script VM.</source>
+        <translation>スクリプトVMを作成できません。</translation>
+    </message>
+    <message>
+        <source>dump core script error
+</source>
+        <translation>コアスクリプトエラー
+</translation>
+    </message>
+    <message>
+        <source>Start dump rom...</source>
+        <translation>ROMのダンプを開始します...</translation>
+    </message>
+    <message>
+        <source>Dump rom finish.</source>
+        <translation>ROMのダンプが完了しました。</translation>
+    </message>
+    <message>
+        <source>Start dump save...</source>
+        <translation>セーブのダンプを開始します...</translation>
+    </message>
+    <message>
+        <source>Dump save finish.</source>
+        <translation>セーブのダンプが完了しました。</translation>
+    </message>
+    <message>
+        <source>Start erase flash chip...</source>
+        <translation>フラッシュチップの消去を開始します...</translation>
+    </message>
+    <message>
+        <source>Erase flash chip finish.</source>
+        <translation>フラッシュチップの消去が完了しました。</translation>
+    </message>
+    <message>
+        <source>Start write save...</source>
+        <translation>セーブの書き込みを開始します...</translation>
+    </message>
+    <message>
+        <source>Write save finish.</source>
+        <translation>セーブの書き込みが完了しました。</translation>
+    </message>
+    <message>
+        <source>Start flash ROM...</source>
+        <translation>ROMの書き込みを開始します...</translation>
+    </message>
+    <message>
+        <source>Flash ROM finish.</source>
+        <translation>ROMの書き込みが完了しました。</translation>
     </message>
 </context>
 <context>
