@@ -1,6 +1,5 @@
 #include "gba_header.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
