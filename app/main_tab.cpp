@@ -5,6 +5,7 @@
 #include "file_dialogs.h"
 #include "settings.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -57,6 +58,7 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent)
 
     thread = new FamicomThread();
     fileDialogs = &standardFileDialogs();
+    mapperFolder = QCoreApplication::applicationDirPath() + "/mapper/";
 
     connect(thread, SIGNAL(set_progress (int, int)), this, SLOT(setProgress (int, int)));
     connect(thread, SIGNAL(error (int)), this, SLOT(print_error (int)));
@@ -69,12 +71,6 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent)
     console->print(tr("Ostrel Morquil Series for GB/GBC/GBA 3.0 started."));
     console->print(tr("\r\n"));
 }
-
-void MainTab::push_info() {}
-void MainTab::push_read_rom() {}
-void MainTab::push_read_ram() {}
-void MainTab::push_write_flash() {}
-void MainTab::push_write_ram() {}
 
 void MainTab::info(QString text)
 {

@@ -5,6 +5,9 @@
 
 class Console;
 class FamicomThread;
+struct GbCartInfo;
+struct GbaCartInfo;
+struct OperationButton;
 class FileDialogs;
 class QHBoxLayout;
 class QProgressBar;
@@ -35,6 +38,12 @@ public:
     FamicomThread *thread;
     // Where the push slots ask for their file; the standard dialogs unless a test replaces them.
     FileDialogs *fileDialogs;
+    // Folder of the mapper scripts, ending in '/': "mapper/" beside the executable.
+    QString mapperFolder;
+
+    // Puts the board into the mode of the chosen system, checks the script and hands the file
+    // and the settings to the worker; true when the worker may be started.
+    bool setupThread(QString fileName);
 
 public slots:
     void push_info();
@@ -46,4 +55,11 @@ public slots:
     void setProgress(int ile, int max);
     void setEnabledButtons(bool stan);
     void print_error(int err);
+
+private:
+    void startOperation(const OperationButton &button);
+    void probeFlashChip();
+    void printGbInfo(const GbCartInfo &cart);
+    void printGbaInfo(const GbaCartInfo &cart);
+    void presetSystem(int sysType);
 };
