@@ -35,6 +35,9 @@ public:
     uint8_t *buffer = nullptr;
     // Size of `buffer` in bytes, so that no script can move bytes outside it.
     int32_t bufferSize = 0;
+    // Set when a read handler delivered fewer bytes than a native asked for: the buffer then holds
+    // bytes that never came from the cartridge, and a dump must not be saved as good.
+    bool shortRead = false;
 
 signals:
     void log(QString text);
@@ -46,4 +49,10 @@ public slots:
 
 protected:
     void run() override;
+
+private:
+    bool allocateBuffer(int32_t size);
+    void releaseBuffer();
+    void finish(int outcome);
+    void fail(const QString &line);
 };

@@ -12,8 +12,13 @@ struct DeviceInfo {
     int32_t firmwareVersion = 0; // decimal at byte 1016 of the information block; 0 over HID
     std::string boardLabel;      // at most 61 characters, one per label byte (Latin-1)
     std::string rootPath;        // root of the board's drive with a trailing '/'; empty: no drive accepted
-    std::string volumeName;      // volume label of that drive, at most 61 characters
+    std::string volumeName;      // volume label of that drive (UTF-8), at most 61 characters
+    // 8 bytes from the board; all zero when its SYS_GET_ID reply could not be read back.
     uint8_t boardId[8] = {};
+    // The volume seen at rootPath when the drive was accepted (Platform::volumeId). Board files are
+    // used only while that volume is still there, so a board that went away never leaves command
+    // files in the folder that it was mounted on.
+    uint64_t rootVolume = 0;
 };
 
 extern DeviceInfo deviceInfo;

@@ -10,12 +10,16 @@ constexpr unsigned kCommandBlockSize = 512;
 uint16_t crc16_xmodem(const uint8_t *data, size_t length);
 
 // Frames each 512-byte block (0x5A, CRC in bytes 510-511) and writes them as the next command
-// file. Returns the bytes written; 0 when the file can't be created or no drive is accepted.
+// file "CMD<n>.CMD" (n = deviceInfo.commandCounter, which then steps on modulo 4, also when the
+// file can't be written). Returns the bytes written; 0 when the file can't be created, or no drive
+// is accepted (then no file is created anywhere). A byte count that is not a whole number of blocks
+// is refused with 0 before anything is framed or counted.
 int32_t send_command_blocks(uint8_t *blocks, uint32_t byteCount);
 int32_t send_command(uint8_t *blocks, uint32_t byteCount);
 
 // Reads the status file / "DUMP.ROM" past the page cache. For length >= 1024: bytes delivered;
-// for length <= 1023: length when at least one byte came, else 0.
+// for length <= 1023: length when at least one byte came, else 0 (1024 bytes are fetched).
+// 0 while no drive is accepted.
 int32_t read_status_file(uint32_t offset, uint8_t *buffer, uint32_t length);
 int32_t read_dump_file(uint32_t offset, uint8_t *buffer, uint32_t length);
 

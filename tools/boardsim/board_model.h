@@ -5,6 +5,9 @@
 // The core knows the information block, the status file, "DUMP.ROM", command files with their
 // framing check and SYS_GET_ID. Cartridges and the bootloader plug in through command handlers and
 // the dump source, each in a file of its own.
+//
+// Every public call locks the model, so a front end may call it from any thread; handlers run
+// under that lock and may call back into the model.
 #pragma once
 
 #include <array>
@@ -22,18 +25,23 @@ public:
     static constexpr size_t kInfoBlockSize = 1024;
     static constexpr size_t kStatusFileSize = kInfoBlockOffset + kInfoBlockSize;
     static constexpr size_t kBlockSize = 512;
+    static constexpr const char *kStatusFile = "KLOMAPSY.DMP";
+    static constexpr const char *kDumpFile = "DUMP.ROM";
 
+    // A board in its application: label "QRD_PCB02_FW310", version "310", a fixed board id.
     BoardModel();
 
     // ---- information block ----
-    void setLabel(const std::string &label);                 // offset 0
-    void setFirmwareVersionText(const std::string &version); // offset 1016
+    void setLabel(const std::string &label);                 // offset 0, up to 255 bytes
+    void setFirmwareVersionText(const std::string &version); // offset 1016, up to 8 bytes
     void setBootloaderLabel(const std::string &label);       // offset 256; empty removes it
     void setBoardId(const std::array<uint8_t, 8> &id);       // offset 512 and the SYS_GET_ID reply
     std::array<uint8_t, 8> boardId() const;
     std::string label() const;
-    // Raw access for malformed blocks in tests.
+    // Raw access to the 1024 bytes, for malformed blocks in tests; keep its size.
     std::vector<uint8_t> &infoBlock();
+    // Cuts (or restores) the status file's length, for boards whose file is too short.
+    void setStatusFileSize(size_t size);
 
     // ---- drive files ----
     // Names as they appear in the drive root: "KLOMAPSY.DMP", "DUMP.ROM", "CMD0.CMD" ... "CMD3.CMD".
@@ -42,13 +50,17 @@ public:
     uint64_t fileSize(const std::string &name) const;
     // Bytes copied (short at the end of the file); 0 for an unknown file.
     size_t readFile(const std::string &name, uint64_t offset, uint8_t *buffer, size_t length);
-    // A whole command file as the host writes it. Every block must start with 0x5A and carry its
-    // CRC; a file with a bad block is refused whole (returns false) and changes nothing.
-    bool writeCommandFile(const std::string &name, const uint8_t *data, size_t length);
+    // The names under which the host may write command files.
+    static bool isCommandFileName(const std::string &name);
+    // Data written to a command file at `offset` (0 starts the file anew; no data leaves it empty).
+    // The blocks of this write are carried out in order. They must be whole blocks that start with
+    // 0x5A and carry their CRC; a write with a bad block is refused whole (returns false) and
+    // changes nothing.
+    bool writeCommandFile(const std::string &name, const uint8_t *data, size_t length, uint64_t offset = 0);
 
     // ---- extension points ----
     using CommandHandler = std::function<void(const uint8_t *block)>;
-    // Handler of command (class, command); replaces an earlier one.
+    // Handler of command (class, command); replaces an earlier one, nullptr removes it.
     void setCommandHandler(uint8_t commandClass, uint8_t command, CommandHandler handler);
     // Puts bytes at offset 0 of the status file (the reply to the last command).
     void setReply(const uint8_t *data, size_t length);
@@ -61,15 +73,19 @@ public:
     const std::vector<std::vector<uint8_t>> &acceptedBlocks() const;
     void clearAcceptedBlocks();
 
-    // Held by front ends (the FUSE loop, a control channel) around every call.
-    std::recursive_mutex &mutex();
+    std::recursive_mutex &mutex() const;
 
 private:
-    std::vector<uint8_t> status_;
+    void putText(size_t offset, size_t room, const std::string &text);
+
+    std::vector<uint8_t> reply_;
+    std::vector<uint8_t> info_;
+    size_t statusSize_ = kStatusFileSize;
+    std::array<uint8_t, 8> boardId_{};
     std::map<std::string, std::vector<uint8_t>> commandFiles_;
     std::map<std::pair<uint8_t, uint8_t>, CommandHandler> handlers_;
     DumpSource dumpSource_;
     uint64_t dumpSize_ = 0;
     std::vector<std::vector<uint8_t>> accepted_;
-    std::recursive_mutex mutex_;
+    mutable std::recursive_mutex mutex_;
 };

@@ -1,0 +1,144 @@
+#include "cartridge_operation.h"
+
+#include "busy_wait.h"
+#include "cart_ops.h"
+#include "famicom_thread.h"
+#include "script_host.h"
+#include "script_natives.h"
+
+#include <QFile>
+#include <QObject>
+
+#include <sqstdio.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRamTypeFlash = 1;
+
+struct Native {
+    const SQChar *name;
+    SQFUNCTION function;
+};
+
+// The natives each operation offers, in registration order; empty for an operation with no script.
+std::vector<Native> natives_of(int32_t operation)
+{
+    switch (operation) {
+    case GB_READ_ROM:
+    case GB_READ_RAM:
+        return {{"cpu_write", cpu_write_native}, {"cpu_read", gb_cpu_read_native}};
+    case GB_WRITE_FLASH:
+        return {{"cpu_write", cpu_write_native}, {"rom_write", rom_write_native},
+                {"rom_flash_cfg", rom_flash_cfg_native}};
+    case GB_WRITE_RAM:
+        return {{"cpu_write", cpu_write_native}, {"ram_write", gb_ram_write_native}};
+    case GBA_READ_ROM:
+        return {{"cpu_read", gba_cpu_read_native}};
+    case GBA_READ_RAM:
+        return {{"ram_read", gba_ram_read_native}};
+    case GBA_WRITE_RAM:
+        return {{"ram_write", gba_ram_write_native}, {"ram_erase", ram_erase_native}};
+    default:
+        return {};
+    }
+}
+
+int32_t gb_erase_poll(uint8_t *poll) { return cartOps.gbRead(0, poll, 1); }
+int32_t gba_erase_poll(uint8_t *poll) { return gba_sram_read(0, poll, 10); }
+
+// Waits until the chip reads 0xFF at address 0 (erase over); false when the user cancelled.
+bool erase_wait(FamicomThread *worker, int32_t (*poll)(uint8_t *))
+{
+    uint8_t buffer[10] = {};
+    busy_wait_ms(1000);
+    for (;;) {
+        poll(buffer);
+        if (buffer[0] == 0xFF)
+            return true;
+        if (worker->cancelFlag.loadRelaxed() == 1)
+            return false;
+        busy_wait_ms(1000);
+    }
+}
+
+int call_entry(HSQUIRRELVM vm, const SQChar *name, FamicomThread *worker, int32_t a, int32_t b)
+{
+    return call_script_function(vm, name, worker, 2, a, b);
+}
+
+} // namespace
+
+bool script_dump_execute(FamicomThread *worker)
+{
+    const std::vector<Native> natives = natives_of(worker->operation);
+    if (natives.empty()) {
+        emit worker->log(QObject::tr("Unknow operate!"));
+        return false;
+    }
+    HSQUIRRELVM vm = create_script_vm(worker);
+    if (!vm) {
+        emit worker->log(QObject::tr("Can not create the script VM."));
+        return false;
+    }
+    for (const Native &native : natives)
+        register_native(vm, native.name, native.function);
+    const bool result = dump_core(vm, worker);
+    sq_pop(vm, 1);
+    sq_close(vm);
+    return result;
+}
+
+bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
+{
+    const QByteArray path = QFile::encodeName(worker->scriptPath);
+    if (SQ_FAILED(sqstd_dofile(vm, path.constData(), SQFalse, SQTrue))) {
+        emit worker->log(QObject::tr("dump core script error\n"));
+        return false;
+    }
+
+    int r = -1;
+    switch (worker->operation) {
+    case GBA_READ_ROM:
+    case GB_READ_ROM:
+        emit worker->log(QObject::tr("Start dump rom..."));
+        r = call_entry(vm, "cpu_dump", worker, worker->romSize, worker->romSize);
+        emit worker->log(QObject::tr("Dump rom finish."));
+        break;
+    case GB_READ_RAM:
+    case GBA_READ_RAM:
+        emit worker->log(QObject::tr("Start dump save..."));
+        r = call_entry(vm, "save_dump", worker, worker->ramSize, worker->ramSize);
+        emit worker->log(QObject::tr("Dump save finish."));
+        break;
+    case GBA_WRITE_RAM:
+        if (worker->ramType == kRamTypeFlash) {
+            emit worker->log(QObject::tr("Start erase flash chip..."));
+            gba_flash_erase();
+            if (!erase_wait(worker, gba_erase_poll))
+                return false;
+            emit worker->log(QObject::tr("Erase flash chip finish."));
+        }
+        [[fallthrough]];
+    case GB_WRITE_RAM:
+        emit worker->log(QObject::tr("Start write save..."));
+        r = call_entry(vm, "save_write", worker, worker->ramSize, worker->ramSize);
+        emit worker->log(QObject::tr("Write save finish."));
+        break;
+    case GB_WRITE_FLASH:
+        emit worker->log(QObject::tr("Start erase flash chip..."));
+        // A failed erase call does not stop the run: the wait and the programming follow.
+        call_entry(vm, "cpu_erase", worker, worker->romSize, worker->flash16Bit);
+        if (!erase_wait(worker, gb_erase_poll))
+            return false;
+        emit worker->log(QObject::tr("Erase flash chip finish."));
+        emit worker->log(QObject::tr("Start flash ROM..."));
+        r = call_entry(vm, "cpu_flash", worker, worker->romSize, worker->romSize);
+        emit worker->log(QObject::tr("Flash ROM finish."));
+        break;
+    default:
+        return false;
+    }
+    return r >= 0;
+}

@@ -1,0 +1,170 @@
+#include "famicom_thread.h"
+
+#include "board_detection.h"
+#include "cart_ops.h"
+#include "cartridge_operation.h"
+#include "msc_transport.h"
+#include "transfer_cipher.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int32_t kRamTypeFlash = 1;
+constexpr int32_t kRamTypeEeprom = 2;
+// Board reads bypass the page cache and land straight in the buffer, so keep it page aligned.
+constexpr size_t kBufferAlignment = 4096;
+
+bool is_read_operation(int32_t operation)
+{
+    return operation == GB_READ_ROM || operation == GB_READ_RAM || operation == GBA_READ_ROM ||
+           operation == GBA_READ_RAM;
+}
+
+bool is_write_operation(int32_t operation)
+{
+    return operation == GB_WRITE_FLASH || operation == GB_WRITE_RAM || operation == GBA_WRITE_FLASH ||
+           operation == GBA_WRITE_RAM;
+}
+
+// The GBA save handler set for a save type and size; -1 keeps the SRAM pair of the mode init.
+int32_t save_handler_set(int32_t ramType, int32_t ramSize)
+{
+    if (ramType == 0)
+        return SAVE_SRAM;
+    if (ramType == kRamTypeFlash && ramSize == 0x10000)
+        return SAVE_FLASH_64K;
+    if (ramType == kRamTypeFlash && ramSize == 0x20000)
+        return SAVE_FLASH_128K;
+    if (ramType == kRamTypeEeprom && ramSize == 0x200)
+        return SAVE_EEPROM_512;
+    if (ramType == kRamTypeEeprom && ramSize == 0x2000)
+        return SAVE_EEPROM_8K;
+    return -1;
+}
+
+std::string local_path(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+void FamicomThread::canceled()
+{
+    cancelFlag.storeRelaxed(1);
+}
+
+bool FamicomThread::allocateBuffer(int32_t size)
+{
+    if (size < 0)
+        return false;
+    const size_t rounded = (static_cast<size_t>(size) + kBufferAlignment - 1) / kBufferAlignment *
+                           kBufferAlignment;
+    void *memory = std::aligned_alloc(kBufferAlignment, rounded ? rounded : kBufferAlignment);
+    if (!memory)
+        return false;
+    // Zero-filled, so that bytes no native filled never carry stale heap memory into a file.
+    std::memset(memory, 0, rounded);
+    buffer = static_cast<uint8_t *>(memory);
+    bufferSize = size;
+    return true;
+}
+
+void FamicomThread::releaseBuffer()
+{
+    std::free(buffer);
+    buffer = nullptr;
+    bufferSize = 0;
+}
+
+void FamicomThread::finish(int outcome)
+{
+    emit set_progress(1, 1);
+    emit error(outcome);
+    releaseBuffer();
+}
+
+void FamicomThread::fail(const QString &line)
+{
+    emit log(line);
+    finish(0);
+}
+
+void FamicomThread::run()
+{
+    cancelFlag.storeRelaxed(0);
+    position = 0;
+    buffer = nullptr;
+    bufferSize = 0;
+    shortRead = false;
+
+    if (!detect_device())
+        return fail(tr("Can not found device."));
+
+    const bool gba = operation >= GBA_READ_ROM;
+    if ((gba ? gba_mode_init() : gb_mode_init()) == 0)
+        return fail(tr("Initialize device error."));
+    if (gba) {
+        const int32_t set = save_handler_set(ramType, ramSize);
+        if (set >= 0)
+            gba_select_save_handlers(set);
+    }
+
+    int32_t size = 0;
+    switch (operation) {
+    case GB_READ_ROM:
+    case GBA_READ_ROM:
+        size = romSize;
+        break;
+    case GB_READ_RAM:
+    case GB_WRITE_RAM:
+    case GBA_READ_RAM:
+    case GBA_WRITE_RAM:
+        size = ramSize;
+        break;
+    case GB_WRITE_FLASH:
+    case GBA_WRITE_FLASH: {
+        const qint64 fileSize = QFileInfo(fileName).size();
+        // An image that is empty, missing or too large for the board's 32-bit sizes is refused
+        // here, before the cartridge gets erased for it.
+        if (fileSize <= 0 || fileSize > std::numeric_limits<int32_t>::max()) {
+            emit log(tr("Read file :") + fileName);
+            return fail(tr("Read File error."));
+        }
+        size = static_cast<int32_t>(fileSize);
+        romSize = size;
+        uint8_t key[16] = {};
+        get_board_id(key, sizeof key);
+        set_transfer_key(key);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!allocateBuffer(size))
+        return fail(tr("Can not allocate a data buffer of %1 bytes.").arg(size));
+
+    if (is_write_operation(operation)) {
+        emit log(tr("Read file :") + fileName);
+        if (read_file_at(local_path(fileName), buffer, static_cast<uint32_t>(size), 0) != size)
+            return fail(tr("Read File error."));
+        emit log(tr("Read ") + QString::number(size) + tr(" Bytes"));
+    }
+
+    if (!script_dump_execute(this))
+        return fail(tr("script_dump_execute error."));
+
+    if (is_read_operation(operation)) {
+        if (shortRead)
+            return fail(tr("The board delivered fewer bytes than asked; nothing was saved."));
+        if (write_file_whole(local_path(fileName), buffer, static_cast<uint32_t>(size)) != size)
+            return fail(tr("Save file error."));
+    }
+    finish(1);
+}

@@ -1,0 +1,28 @@
+// The thin layer between the cartridge worker and the Squirrel library: one VM per operation,
+// script output routed into the worker's log, native registration and entry-point calls.
+#pragma once
+
+#include <squirrel.h>
+
+class FamicomThread;
+
+// A new VM (stack 1024) with the root table on its stack, the standard error handlers and the io
+// library. With a worker, print and error output go to its log; without one they are dropped.
+// Returns nullptr when the library cannot create a VM.
+HSQUIRRELVM create_script_vm(FamicomThread *worker);
+
+// Print callbacks: the first emits one `log` line on the VM's worker (at most 1023 characters,
+// passed unchanged), the second does nothing.
+void script_print(HSQUIRRELVM vm, const SQChar *format, ...);
+void script_print_null(HSQUIRRELVM vm, const SQChar *format, ...);
+
+// Makes `function` callable from scripts as the global `name`. The stack top is unchanged.
+void register_native(HSQUIRRELVM vm, const SQChar *name, SQFUNCTION function);
+
+// Calls the global script function `name` with (context, the `count` ints). Returns 0 or more on
+// success, negative on failure, -1 when `name` is not defined. The stack top is unchanged.
+int call_script_function(HSQUIRRELVM vm, const SQChar *name, FamicomThread *context, int count, ...);
+
+// Inside a native: stores the context argument (stack position 2) through `out` and returns 0 or
+// more; otherwise raises "1st argument must be d (userpointer)" and returns a negative value.
+SQInteger get_context_arg(HSQUIRRELVM vm, FamicomThread **out);

@@ -1,0 +1,149 @@
+#include "board_detection.h"
+
+#include "hid_transport.h"
+#include "msc_transport.h"
+#include "platform.h"
+
+#include <cstring>
+
+DeviceInfo deviceInfo;
+
+namespace {
+
+constexpr int kBoardVendorId = 0x0483;
+constexpr int kBoardProductId = 0x5750;
+constexpr uint8_t HID_GET_ID = 0x10;
+constexpr uint8_t HID_GET_LABEL = 0x11;
+constexpr uint8_t SYS_CLASS = 0xF0;
+constexpr uint8_t SYS_GET_ID = 0x04;
+
+constexpr uint32_t kInfoBlockOffset = 8192;
+constexpr uint32_t kInfoBlockSize = 1024;
+constexpr size_t kMaxLabel = 61;
+constexpr size_t kBootLabelOffset = 256;
+constexpr size_t kBootIdOffset = 512;
+constexpr size_t kVersionOffset = 1016;
+
+// One character per byte, up to the first NUL or the end of the field, cut to `limit`.
+std::string textAt(const uint8_t *field, size_t fieldSize, size_t limit)
+{
+    size_t n = 0;
+    while (n < fieldSize && n < limit && field[n] != 0)
+        ++n;
+    return std::string(reinterpret_cast<const char *>(field), n);
+}
+
+bool startsWithBoot(const uint8_t *bytes)
+{
+    return std::memcmp(bytes, "BOOT", 4) == 0;
+}
+
+// atoi's rules, never looking past the field.
+int32_t decimalAt(const uint8_t *field, size_t fieldSize)
+{
+    size_t i = 0;
+    while (i < fieldSize && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < fieldSize && (field[i] == '+' || field[i] == '-'))
+        negative = field[i++] == '-';
+    int32_t value = 0;
+    for (; i < fieldSize && field[i] >= '0' && field[i] <= '9'; ++i)
+        value = value * 10 + (field[i] - '0');
+    return negative ? -value : value;
+}
+
+void hidRequest(uint8_t command, uint8_t reply[kHidReportSize])
+{
+    uint8_t request[kHidReportSize] = {command};
+    hid_send(0, request, kHidReportSize, kHidTimeoutMs);
+    std::memset(reply, 0, kHidReportSize);
+    hid_recv(0, reply, kHidReportSize, kHidTimeoutMs);
+}
+
+bool readInfoBlock(const std::string &root, uint8_t *block)
+{
+    return read_file_unbuffered(root + "KLOMAPSY.DMP", block, kInfoBlockSize, kInfoBlockOffset) == int32_t(kInfoBlockSize)
+           && block[0] >= 'A' && block[0] <= 'Z';
+}
+
+} // namespace
+
+bool detect_device()
+{
+    deviceInfo.hidMode = false;
+    deviceInfo.inBootloader = false;
+    deviceInfo.firmwareVersion = 0;
+    deviceInfo.boardLabel.clear();
+    deviceInfo.volumeName.clear();
+
+    if (hid_open(1, kBoardVendorId, kBoardProductId, -1, -1) <= 0
+        && hid_open(1, kBoardVendorId, kBoardProductId, -1, -1) <= 0)
+        return find_msc_device();
+
+    deviceInfo.hidMode = true;
+    uint8_t reply[kHidReportSize];
+    hidRequest(HID_GET_LABEL, reply);
+    reply[kHidReportSize - 1] = 0;
+    deviceInfo.inBootloader = startsWithBoot(reply);
+    deviceInfo.boardLabel = textAt(reply, kHidReportSize, kMaxLabel);
+    hidRequest(HID_GET_ID, reply);
+    std::memcpy(deviceInfo.boardId, reply, sizeof deviceInfo.boardId);
+    return true;
+}
+
+bool find_msc_device()
+{
+    alignas(4096) uint8_t block[kInfoBlockSize];
+    Platform &os = platform();
+    std::string accepted;
+    for (const std::string &root : os.driveRoots()) {
+        if (os.isRemovable(root) && readInfoBlock(root, block)) {
+            accepted = root;
+            break;
+        }
+    }
+    if (accepted.empty()) {
+        // Nothing names a drive now, so no command can land on one that isn't the board's.
+        deviceInfo.rootPath.clear();
+        deviceInfo.rootVolume = 0;
+        return false;
+    }
+    deviceInfo.rootPath = accepted;
+    deviceInfo.rootVolume = os.volumeId(accepted);
+
+    deviceInfo.inBootloader = startsWithBoot(block);
+    deviceInfo.volumeName = os.volumeLabel(accepted);
+    // Cut at a character boundary: the volume label is UTF-8.
+    size_t chars = 0, cut = 0;
+    for (; cut < deviceInfo.volumeName.size(); ++cut)
+        if ((static_cast<uint8_t>(deviceInfo.volumeName[cut]) & 0xC0) != 0x80 && chars++ == kMaxLabel)
+            break;
+    deviceInfo.volumeName.resize(cut);
+    deviceInfo.boardLabel = textAt(block, kInfoBlockSize, kMaxLabel);
+    deviceInfo.firmwareVersion = decimalAt(block + kVersionOffset, kInfoBlockSize - kVersionOffset);
+
+    if (startsWithBoot(block + kBootLabelOffset)) {
+        std::memcpy(deviceInfo.boardId, block + kBootIdOffset, sizeof deviceInfo.boardId);
+        return true;
+    }
+    // SYS_GET_ID is built over the block just read: bytes 3-509 go out as the board wrote them.
+    block[1] = SYS_CLASS;
+    block[2] = SYS_GET_ID;
+    bool replied = send_command_blocks(block, kCommandBlockSize) == int32_t(kCommandBlockSize)
+                   && read_status_file(0, block, kInfoBlockSize) >= int32_t(sizeof deviceInfo.boardId);
+    // Without a reply the id is unknown; zeros rather than bytes of the command just sent.
+    if (replied)
+        std::memcpy(deviceInfo.boardId, block, sizeof deviceInfo.boardId);
+    else
+        std::memset(deviceInfo.boardId, 0, sizeof deviceInfo.boardId);
+    return true;
+}
+
+int get_board_id(uint8_t *buffer, unsigned capacity)
+{
+    if (!buffer || capacity < sizeof deviceInfo.boardId)
+        return 0;
+    std::memcpy(buffer, deviceInfo.boardId, sizeof deviceInfo.boardId);
+    return sizeof deviceInfo.boardId;
+}

@@ -1,0 +1,75 @@
+// Command bytes of the GB and GBA command sets and the block building they share; the board
+// simulator answers the same bytes.
+#pragma once
+
+#include "msc_transport.h"
+
+#include <cstdint>
+
+// Byte 1 of a block: the command class.
+constexpr uint8_t CLASS_SYS = 0xF0;
+constexpr uint8_t CLASS_GB = 0x02;
+constexpr uint8_t CLASS_GBA = 0x03;
+
+// Byte 2 of a block.
+constexpr uint8_t SYS_MODE_GB = 0x02;
+constexpr uint8_t SYS_MODE_GBA = 0x03;
+
+constexpr uint8_t GB_CMD_INIT = 0x01;
+constexpr uint8_t GB_CMD_RAM_WRITE = 0x0C;
+constexpr uint8_t GB_CMD_WRITE_LIST = 0x0D;
+constexpr uint8_t GB_CMD_ROM_WRITE = 0x0E;
+constexpr uint8_t GB_CMD_ROM_WRITE_ALT = 0x0F;
+
+constexpr uint8_t GBA_CMD_INIT = 0x01;
+constexpr uint8_t GBA_CMD_ROM_READ_SETUP = 0x06;
+constexpr uint8_t GBA_CMD_FLASH_ERASE = 0x07;
+constexpr uint8_t GBA_CMD_FLASH64K_READ = 0x08;
+constexpr uint8_t GBA_CMD_FLASH128K_READ = 0x09;
+constexpr uint8_t GBA_CMD_FLASH64K_WRITE = 0x0A;
+constexpr uint8_t GBA_CMD_FLASH128K_WRITE = 0x0B;
+constexpr uint8_t GBA_CMD_EEPROM512_READ = 0x0C;
+constexpr uint8_t GBA_CMD_EEPROM8K_READ = 0x0D;
+constexpr uint8_t GBA_CMD_EEPROM512_WRITE = 0x0E;
+constexpr uint8_t GBA_CMD_EEPROM8K_WRITE = 0x0F;
+constexpr uint8_t GBA_CMD_SRAM_WRITE = 0x10;
+constexpr uint8_t GBA_CMD_SRAM_READ = 0x11;
+
+// Data of the GB write commands: at most this many bytes per block, from byte 7, after the 16-bit
+// address (bytes 3-4) and length (bytes 5-6); of these, the first 8 of a ROM-write block travel
+// enciphered.
+constexpr uint32_t GB_BLOCK_DATA = 480;
+constexpr unsigned GB_DATA_OFFSET = 7;
+constexpr unsigned GB_ENCIPHERED_BYTES = 8;
+// GBA save writes: at most 256 data bytes per block, from byte 12; address from byte 4, length at 8.
+constexpr uint32_t GBA_BLOCK_DATA = 256;
+constexpr unsigned GBA_DATA_OFFSET = 12;
+// GBA save reads travel in requests of at most this many bytes.
+constexpr uint32_t GBA_SAVE_REQUEST = 4096;
+
+namespace cart_blocks {
+
+// Multi-byte fields of a command block are little-endian; `bytes` of them are written.
+inline void put_le(uint8_t *field, uint32_t value, unsigned bytes)
+{
+    for (unsigned i = 0; i < bytes; ++i)
+        field[i] = uint8_t(value >> (8 * i));
+}
+
+// A zero-length call still writes an empty command file and uses up a command-file number.
+inline int32_t send_empty()
+{
+    uint8_t none = 0;
+    return send_command(&none, 0);
+}
+
+// One block with only the class and command bytes set, as its own command file.
+inline int32_t send_bare(uint8_t commandClass, uint8_t command)
+{
+    uint8_t block[kCommandBlockSize] = {};
+    block[1] = commandClass;
+    block[2] = command;
+    return send_command(block, kCommandBlockSize);
+}
+
+} // namespace cart_blocks

@@ -1,0 +1,44 @@
+// The operating-system services that the board link needs: drives, their labels, reads past the
+// page cache and command-file writes. Linux implements them in platform_linux.cpp; tests replace
+// the board-facing part with a drive served in-process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Drive roots, each ending in '/', in the order in which detection tries them.
+    virtual std::vector<std::string> driveRoots() = 0;
+    virtual bool isRemovable(const std::string &root) = 0;
+    // Volume label; empty when none can be read.
+    virtual std::string volumeLabel(const std::string &root) = 0;
+    // Identity of the volume mounted at root right now (0: nothing there). Lets the link notice that
+    // the board's drive went away and a bare folder took its place.
+    virtual uint64_t volumeId(const std::string &root) = 0;
+    // One fresh open and one read of an existing file past the page cache.
+    // Bytes delivered; -1 when the file can't be opened or read.
+    virtual int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) = 0;
+    // Creates or truncates the file, writes the data with one write, closes it.
+    // Bytes written; -1 when the file can't be created or written.
+    virtual int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) = 0;
+};
+
+// The platform in use; Linux unless a test installed another.
+Platform &platform();
+// Installs `replacement` (nullptr restores Linux). Not while the board is in use.
+void set_platform(Platform *replacement);
+
+// The user's own files, with ordinary cached access. Bytes moved; -1 on failure.
+int64_t read_plain_file(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length);
+int64_t write_plain_file(const std::string &path, const uint8_t *data, size_t length);
+
+// One mounted file system as /proc/self/mountinfo lists it.
+struct MountEntry {
+    std::string mountPoint; // escapes decoded
+    unsigned major = 0;
+    unsigned minor = 0;
+};
+std::vector<MountEntry> parse_mountinfo(const std::string &text);

@@ -1,0 +1,289 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Covers every logical sector size a drive may have, and the buffer alignment O_DIRECT asks for.
+constexpr uint64_t kDirectAlign = 4096;
+
+std::string withSlash(std::string root)
+{
+    if (root.empty() || root.back() != '/')
+        root += '/';
+    return root;
+}
+
+std::string withoutSlash(const std::string &root)
+{
+    if (root.size() > 1 && root.back() == '/')
+        return root.substr(0, root.size() - 1);
+    return root;
+}
+
+std::vector<std::string> extraDrives()
+{
+    std::vector<std::string> roots;
+    const char *env = std::getenv("MORQUIL_EXTRA_DRIVES");
+    if (!env)
+        return roots;
+    std::stringstream list(env);
+    std::string entry;
+    while (std::getline(list, entry, ':'))
+        if (!entry.empty())
+            roots.push_back(withSlash(entry));
+    return roots;
+}
+
+std::vector<MountEntry> mounts()
+{
+    std::ifstream in("/proc/self/mountinfo");
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse_mountinfo(text.str());
+}
+
+// The block device behind a mount point; false for file systems without one (FUSE, tmpfs, ...).
+bool blockDeviceOf(const std::string &root, MountEntry *found)
+{
+    const std::string point = withoutSlash(root);
+    bool any = false;
+    for (const MountEntry &m : mounts()) {
+        if (m.mountPoint == point) { // the last mount on a point is the one in view
+            *found = m;
+            any = true;
+        }
+    }
+    if (!any)
+        return false;
+    std::error_code ec;
+    return fs::exists("/sys/dev/block/" + std::to_string(found->major) + ":" + std::to_string(found->minor), ec);
+}
+
+bool sysfsRemovable(const MountEntry &m)
+{
+    std::error_code ec;
+    fs::path dev = fs::canonical("/sys/dev/block/" + std::to_string(m.major) + ":" + std::to_string(m.minor), ec);
+    if (ec)
+        return false;
+    fs::path disk = fs::exists(dev / "partition", ec) ? dev.parent_path() : dev;
+    std::ifstream removable(disk / "removable");
+    char flag = 0;
+    if (removable.get(flag) && flag == '1')
+        return true;
+    // USB disks often say removable=0; the mass-storage driver on the way up tells them apart.
+    for (fs::path p = disk; p.has_relative_path() && p != "/sys/devices"; p = p.parent_path()) {
+        fs::path driver = fs::read_symlink(p / "driver", ec);
+        if (!ec && (driver.filename() == "usb-storage" || driver.filename() == "uas"))
+            return true;
+    }
+    return false;
+}
+
+// udev writes unusual characters of a label as \xNN.
+std::string decodeUdevName(const std::string &name)
+{
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
+            out += static_cast<char>(std::strtol(name.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+int64_t writeWhole(const std::string &path, const uint8_t *data, size_t length, int extraFlags)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
+    if (fd < 0)
+        return -1;
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    bool failed = done < length;
+    ::close(fd);
+    return failed && done == 0 ? -1 : static_cast<int64_t>(done);
+}
+
+class LinuxPlatform : public Platform {
+public:
+    std::vector<std::string> driveRoots() override
+    {
+        std::vector<std::string> roots = extraDrives();
+        for (const MountEntry &m : mounts()) {
+            std::error_code ec;
+            if (!fs::exists("/sys/dev/block/" + std::to_string(m.major) + ":" + std::to_string(m.minor), ec))
+                continue;
+            std::string root = withSlash(m.mountPoint);
+            bool listed = false;
+            for (const std::string &r : roots)
+                listed = listed || r == root;
+            if (!listed)
+                roots.push_back(root);
+        }
+        return roots;
+    }
+
+    bool isRemovable(const std::string &root) override
+    {
+        for (const std::string &extra : extraDrives())
+            if (extra == withSlash(root))
+                return true;
+        MountEntry m;
+        return blockDeviceOf(root, &m) && sysfsRemovable(m);
+    }
+
+    std::string volumeLabel(const std::string &root) override
+    {
+        MountEntry m;
+        if (!blockDeviceOf(root, &m))
+            return {};
+        std::error_code ec;
+        for (const auto &link : fs::directory_iterator("/dev/disk/by-label", ec)) {
+            struct stat st;
+            if (::stat(link.path().c_str(), &st) == 0 && S_ISBLK(st.st_mode)
+                && st.st_rdev == makedev(m.major, m.minor))
+                return decodeUdevName(link.path().filename().string());
+        }
+        return {};
+    }
+
+    uint64_t volumeId(const std::string &root) override
+    {
+        struct stat st;
+        if (::stat(root.c_str(), &st) != 0)
+            return 0;
+        return static_cast<uint64_t>(st.st_dev);
+    }
+
+    // O_DIRECT, a fresh open each time. A request that keeps to the sector rules (offset, length and
+    // buffer all multiples of 4096) is read straight into the caller's buffer. Any other request is
+    // not refused: the smallest aligned span around it is read into an aligned bounce buffer and the
+    // asked bytes are copied out, so it too sees the board's current bytes.
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) override
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        int64_t result = -1;
+        bool aligned = offset % kDirectAlign == 0 && length % kDirectAlign == 0
+                       && reinterpret_cast<uintptr_t>(buffer) % kDirectAlign == 0;
+        if (aligned) {
+            ssize_t n = ::pread(fd, buffer, length, static_cast<off_t>(offset));
+            result = n < 0 ? -1 : n;
+        } else {
+            uint64_t start = offset - offset % kDirectAlign;
+            uint64_t end = (offset + length + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
+            size_t span = static_cast<size_t>(end - start);
+            std::unique_ptr<uint8_t, decltype(&std::free)> bounce(
+                static_cast<uint8_t *>(std::aligned_alloc(kDirectAlign, span)), &std::free);
+            if (bounce) {
+                ssize_t n = ::pread(fd, bounce.get(), span, static_cast<off_t>(start));
+                if (n >= 0) {
+                    uint64_t skip = offset - start;
+                    uint64_t got = static_cast<uint64_t>(n) > skip ? static_cast<uint64_t>(n) - skip : 0;
+                    result = static_cast<int64_t>(got < length ? got : length);
+                    std::memcpy(buffer, bounce.get() + skip, static_cast<size_t>(result));
+                }
+            }
+        }
+        ::close(fd);
+        return result;
+    }
+
+    // O_SYNC: the board acts on what reaches its sectors, so the command must not wait in the
+    // page cache for write-back.
+    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override
+    {
+        return writeWhole(path, data, length, O_SYNC);
+    }
+};
+
+LinuxPlatform linuxPlatform;
+Platform *current = &linuxPlatform;
+
+} // namespace
+
+Platform &platform()
+{
+    return *current;
+}
+
+void set_platform(Platform *replacement)
+{
+    current = replacement ? replacement : &linuxPlatform;
+}
+
+int64_t read_plain_file(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    size_t done = 0;
+    int64_t result = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = -1;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return done > 0 ? static_cast<int64_t>(done) : result;
+}
+
+int64_t write_plain_file(const std::string &path, const uint8_t *data, size_t length)
+{
+    return writeWhole(path, data, length, 0);
+}
+
+std::vector<MountEntry> parse_mountinfo(const std::string &text)
+{
+    std::vector<MountEntry> entries;
+    std::stringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::stringstream fields(line);
+        std::string id, parent, device, root, point;
+        if (!(fields >> id >> parent >> device >> root >> point))
+            continue;
+        MountEntry m;
+        if (std::sscanf(device.c_str(), "%u:%u", &m.major, &m.minor) != 2)
+            continue;
+        // The kernel writes space, tab, newline and backslash as \ooo.
+        for (size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size()) {
+                m.mountPoint += static_cast<char>(std::strtol(point.substr(i + 1, 3).c_str(), nullptr, 8));
+                i += 3;
+            } else {
+                m.mountPoint += point[i];
+            }
+        }
+        entries.push_back(m);
+    }
+    return entries;
+}

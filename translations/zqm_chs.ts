@@ -1,0 +1,264 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>FamicomThread</name>
+    <message>
+        <source>Can not found device.</source>
+        <translation>找不到设备。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>设备初始化错误。</translation>
+    </message>
+    <message>
+        <source>Read file :</source>
+        <translation>读取文件：</translation>
+    </message>
+    <message>
+        <source>Read File error.</source>
+        <translation>读取文件错误。</translation>
+    </message>
+    <message>
+        <source>Can not allocate a data buffer of %1 bytes.</source>
+        <translation>无法分配 %1 字节的数据缓冲区。</translation>
+    </message>
+    <message>
+        <source>Read </source>
+        <translation>已读取 </translation>
+    </message>
+    <message>
+        <source> Bytes</source>
+        <translation> 字节</translation>
+    </message>
+    <message>
+        <source>script_dump_execute error.</source>
+        <translation>script_dump_execute 错误。</translation>
+    </message>
+    <message>
+        <source>The board delivered fewer bytes than asked; nothing was saved.</source>
+        <translation>设备返回的字节少于请求的数量；未保存任何内容。</translation>
+    </message>
+    <message>
+        <source>Save file error.</source>
+        <translation>保存文件错误。</translation>
+    </message>
+</context>
+<context>
+    <name>MainTab</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Dump</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>FLASH</source>
+        <translation>烧录</translation>
+    </message>
+    <message>
+        <source>Read RAM</source>
+        <translation>读取RAM</translation>
+    </message>
+    <message>
+        <source>Write RAM</source>
+        <translation>写入RAM</translation>
+    </message>
+    <message>
+        <source>Show cartridge information!</source>
+        <translation>显示卡带信息！</translation>
+    </message>
+    <message>
+        <source>Dump ROM from cartridge!</source>
+        <translation>从卡带导出ROM！</translation>
+    </message>
+    <message>
+        <source>Read SRAM from cartridge!</source>
+        <translation>从卡带读取SRAM！</translation>
+    </message>
+    <message>
+        <source>Flash ROM to a writeable cartridge!</source>
+        <translation>将ROM烧录到可写卡带！</translation>
+    </message>
+    <message>
+        <source>Write SRAM to cartridge!</source>
+        <translation>将SRAM写入卡带！</translation>
+    </message>
+    <message>
+        <source>Ostrel Morquil Series for GB/GBC/GBA 3.0 started.</source>
+        <translation>Ostrel Morquil 系列 GB/GBC/GBA 3.0 已启动。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+</source>
+        <translation><byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>&gt;Operation failure.</source>
+        <translation>&gt;操作失败。</translation>
+    </message>
+    <message>
+        <source>&gt;Success!</source>
+        <translation>&gt;成功！</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Unknow operate!</source>
+        <translation>未知操作！</translation>
+    </message>
+    <message>
+        <source>Can not create the script VM.</source>
+        <translation>无法创建脚本虚拟机。</translation>
+    </message>
+    <message>
+        <source>dump core script error
+</source>
+        <translation>核心脚本错误
+</translation>
+    </message>
+    <message>
+        <source>Start dump rom...</source>
+        <translation>开始导出ROM...</translation>
+    </message>
+    <message>
+        <source>Dump rom finish.</source>
+        <translation>ROM导出完成。</translation>
+    </message>
+    <message>
+        <source>Start dump save...</source>
+        <translation>开始导出存档...</translation>
+    </message>
+    <message>
+        <source>Dump save finish.</source>
+        <translation>存档导出完成。</translation>
+    </message>
+    <message>
+        <source>Start erase flash chip...</source>
+        <translation>开始擦除闪存芯片...</translation>
+    </message>
+    <message>
+        <source>Erase flash chip finish.</source>
+        <translation>闪存芯片擦除完成。</translation>
+    </message>
+    <message>
+        <source>Start write save...</source>
+        <translation>开始写入存档...</translation>
+    </message>
+    <message>
+        <source>Write save finish.</source>
+        <translation>存档写入完成。</translation>
+    </message>
+    <message>
+        <source>Start flash ROM...</source>
+        <translation>开始烧录ROM...</translation>
+    </message>
+    <message>
+        <source>Flash ROM finish.</source>
+        <translation>ROM烧录完成。</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>SYS TYPE:</source>
+        <translation>系统类型：</translation>
+    </message>
+    <message>
+        <source>MBC TYPE:</source>
+        <translation>MBC类型：</translation>
+    </message>
+    <message>
+        <source>ROM SIZE:</source>
+        <translation>ROM大小：</translation>
+    </message>
+    <message>
+        <source>RAM SIZE:</source>
+        <translation>RAM大小：</translation>
+    </message>
+    <message>
+        <source>Verify the data after writing</source>
+        <translation>写入后校验数据</translation>
+    </message>
+    <message>
+        <source>RAM TYPE:</source>
+        <translation>RAM类型：</translation>
+    </message>
+</context>
+<context>
+    <name>TabAbout</name>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Ostrel Cartridge Morquil/Dumper</source>
+        <translation>Ostrel 卡带 Morquil/读卡器</translation>
+    </message>
+    <message>
+        <source>* Squirrel 3.1 stable Copyright (c) 2003-2016
+  Alberto Demichelis
+
+* Qt 5.15 Copyright (C)
+  The Qt Company Ltd. and other contributors</source>
+        <translation>* Squirrel 3.1 stable 版权所有 (c) 2003-2016
+  Alberto Demichelis
+
+* Qt 5.15 版权所有 (C)
+  The Qt Company Ltd. 及其他贡献者</translation>
+    </message>
+    <message>
+        <source>GB/GBC/GBA Cartridge Dumper</source>
+        <translation>GB/GBC/GBA 卡带读写器</translation>
+    </message>
+    <message>
+        <source>Web site: &lt;a href=&quot;https://morquil.example.org&quot;&gt;https://morquil.example.org&lt;/a&gt;</source>
+        <translation>网站：&lt;a href=&quot;https://morquil.example.org&quot;&gt;https://morquil.example.org&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Email: &lt;a href=&quot;mailto:support@morquil.example.org&quot;&gt;support@morquil.example.org&lt;/a&gt;</source>
+        <translation>电子邮件：&lt;a href=&quot;mailto:support@morquil.example.org&quot;&gt;support@morquil.example.org&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>This program and device, called set, enables to:
+- make game backups from owned cartridges and play them on PC,
+- transfer game saves between cartridge and PC,
+- test written by yourself games directly on console 
+  (rewritable cartridge required).
+</source>
+        <translation>本程序与设备（合称套件）可以：
+- 备份自己拥有的卡带中的游戏，并在电脑上游玩，
+- 在卡带与电脑之间传输游戏存档，
+- 在主机上直接测试自己编写的游戏 
+  （需要可重写卡带）。
+</translation>
+    </message>
+</context>
+<context>
+    <name>TabDialog</name>
+    <message>
+        <source>GB Morquil 3.0 build - </source>
+        <translation>GB Morquil 3.0 构建 - </translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,264 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>FamicomThread</name>
+    <message>
+        <source>Can not found device.</source>
+        <translation>デバイスが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化エラー。</translation>
+    </message>
+    <message>
+        <source>Read file :</source>
+        <translation>ファイル読み込み：</translation>
+    </message>
+    <message>
+        <source>Read File error.</source>
+        <translation>ファイル読み込みエラー。</translation>
+    </message>
+    <message>
+        <source>Can not allocate a data buffer of %1 bytes.</source>
+        <translation>%1 バイトのデータバッファを確保できません。</translation>
+    </message>
+    <message>
+        <source>Read </source>
+        <translation>読み込み </translation>
+    </message>
+    <message>
+        <source> Bytes</source>
+        <translation> バイト</translation>
+    </message>
+    <message>
+        <source>script_dump_execute error.</source>
+        <translation>script_dump_execute エラー。</translation>
+    </message>
+    <message>
+        <source>The board delivered fewer bytes than asked; nothing was saved.</source>
+        <translation>ボードから要求より少ないバイトしか届きませんでした。何も保存していません。</translation>
+    </message>
+    <message>
+        <source>Save file error.</source>
+        <translation>ファイル保存エラー。</translation>
+    </message>
+</context>
+<context>
+    <name>MainTab</name>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Dump</source>
+        <translation>ダンプ</translation>
+    </message>
+    <message>
+        <source>FLASH</source>
+        <translation>フラッシュ</translation>
+    </message>
+    <message>
+        <source>Read RAM</source>
+        <translation>RAM読み込み</translation>
+    </message>
+    <message>
+        <source>Write RAM</source>
+        <translation>RAM書き込み</translation>
+    </message>
+    <message>
+        <source>Show cartridge information!</source>
+        <translation>カートリッジ情報を表示します！</translation>
+    </message>
+    <message>
+        <source>Dump ROM from cartridge!</source>
+        <translation>カートリッジからROMをダンプします！</translation>
+    </message>
+    <message>
+        <source>Read SRAM from cartridge!</source>
+        <translation>カートリッジからSRAMを読み込みます！</translation>
+    </message>
+    <message>
+        <source>Flash ROM to a writeable cartridge!</source>
+        <translation>書き換え可能なカートリッジにROMを書き込みます！</translation>
+    </message>
+    <message>
+        <source>Write SRAM to cartridge!</source>
+        <translation>カートリッジにSRAMを書き込みます！</translation>
+    </message>
+    <message>
+        <source>Ostrel Morquil Series for GB/GBC/GBA 3.0 started.</source>
+        <translation>Ostrel Morquil シリーズ GB/GBC/GBA 3.0 を起動しました。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+</source>
+        <translation><byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>&gt;Operation failure.</source>
+        <translation>&gt;操作に失敗しました。</translation>
+    </message>
+    <message>
+        <source>&gt;Success!</source>
+        <translation>&gt;成功しました！</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Unknow operate!</source>
+        <translation>不明な操作です！</translation>
+    </message>
+    <message>
+        <source>Can not create the script VM.</source>
+        <translation>スクリプトVMを作成できません。</translation>
+    </message>
+    <message>
+        <source>dump core script error
+</source>
+        <translation>コアスクリプトエラー
+</translation>
+    </message>
+    <message>
+        <source>Start dump rom...</source>
+        <translation>ROMのダンプを開始します...</translation>
+    </message>
+    <message>
+        <source>Dump rom finish.</source>
+        <translation>ROMのダンプが完了しました。</translation>
+    </message>
+    <message>
+        <source>Start dump save...</source>
+        <translation>セーブのダンプを開始します...</translation>
+    </message>
+    <message>
+        <source>Dump save finish.</source>
+        <translation>セーブのダンプが完了しました。</translation>
+    </message>
+    <message>
+        <source>Start erase flash chip...</source>
+        <translation>フラッシュチップの消去を開始します...</translation>
+    </message>
+    <message>
+        <source>Erase flash chip finish.</source>
+        <translation>フラッシュチップの消去が完了しました。</translation>
+    </message>
+    <message>
+        <source>Start write save...</source>
+        <translation>セーブの書き込みを開始します...</translation>
+    </message>
+    <message>
+        <source>Write save finish.</source>
+        <translation>セーブの書き込みが完了しました。</translation>
+    </message>
+    <message>
+        <source>Start flash ROM...</source>
+        <translation>ROMの書き込みを開始します...</translation>
+    </message>
+    <message>
+        <source>Flash ROM finish.</source>
+        <translation>ROMの書き込みが完了しました。</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>SYS TYPE:</source>
+        <translation>システム：</translation>
+    </message>
+    <message>
+        <source>MBC TYPE:</source>
+        <translation>MBCタイプ：</translation>
+    </message>
+    <message>
+        <source>ROM SIZE:</source>
+        <translation>ROMサイズ：</translation>
+    </message>
+    <message>
+        <source>RAM SIZE:</source>
+        <translation>RAMサイズ：</translation>
+    </message>
+    <message>
+        <source>Verify the data after writing</source>
+        <translation>書き込み後にデータを検証する</translation>
+    </message>
+    <message>
+        <source>RAM TYPE:</source>
+        <translation>RAMタイプ：</translation>
+    </message>
+</context>
+<context>
+    <name>TabAbout</name>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Ostrel Cartridge Morquil/Dumper</source>
+        <translation>Ostrel カートリッジ Morquil/ダンパー</translation>
+    </message>
+    <message>
+        <source>* Squirrel 3.1 stable Copyright (c) 2003-2016
+  Alberto Demichelis
+
+* Qt 5.15 Copyright (C)
+  The Qt Company Ltd. and other contributors</source>
+        <translation>* Squirrel 3.1 stable Copyright (c) 2003-2016
+  Alberto Demichelis
+
+* Qt 5.15 Copyright (C)
+  The Qt Company Ltd. およびその他の貢献者</translation>
+    </message>
+    <message>
+        <source>GB/GBC/GBA Cartridge Dumper</source>
+        <translation>GB/GBC/GBA カートリッジダンパー</translation>
+    </message>
+    <message>
+        <source>Web site: &lt;a href=&quot;https://morquil.example.org&quot;&gt;https://morquil.example.org&lt;/a&gt;</source>
+        <translation>ウェブサイト：&lt;a href=&quot;https://morquil.example.org&quot;&gt;https://morquil.example.org&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Email: &lt;a href=&quot;mailto:support@morquil.example.org&quot;&gt;support@morquil.example.org&lt;/a&gt;</source>
+        <translation>メール：&lt;a href=&quot;mailto:support@morquil.example.org&quot;&gt;support@morquil.example.org&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>This program and device, called set, enables to:
+- make game backups from owned cartridges and play them on PC,
+- transfer game saves between cartridge and PC,
+- test written by yourself games directly on console 
+  (rewritable cartridge required).
+</source>
+        <translation>このプログラムとデバイス（セット）で次のことができます：
+- 所有するカートリッジからゲームをバックアップし、PCで遊ぶ、
+- カートリッジとPCの間でセーブデータを転送する、
+- 自作のゲームを実機で直接テストする 
+  （書き換え可能なカートリッジが必要です）。
+</translation>
+    </message>
+</context>
+<context>
+    <name>TabDialog</name>
+    <message>
+        <source>GB Morquil 3.0 build - </source>
+        <translation>GB Morquil 3.0 ビルド - </translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+</context>
+</TS>
