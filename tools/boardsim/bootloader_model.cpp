@@ -2,12 +2,17 @@
 
 #include "../../firmware/generator/stand_in_layout.h"
 #include "msc_transport.h"
+#include "sim_board.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -19,14 +24,14 @@ constexpr uint8_t SYS_PAGE_CHECKSUM = 0xE2;
 constexpr uint8_t SYS_WRITE_FLASH = 0xE4;
 constexpr uint8_t SYS_REBOOT_FF = 0xFF;
 
-constexpr uint8_t HID_GET_ID = 0x10;
-constexpr uint8_t HID_GET_LABEL = 0x11;
 constexpr uint8_t HID_REBOOT = 0x14;
 constexpr uint8_t HID_PAGE_CHECKSUM = 0x16;
 constexpr uint8_t HID_ERASE_PAGE = 0x17;
 constexpr uint8_t HID_WRITE_FLASH = 0x19;
 
 constexpr uint32_t kFlashBase = 0x08000000;
+
+using Lock = std::lock_guard<std::recursive_mutex>;
 
 uint32_t le(const uint8_t *at, int bytes)
 {
@@ -43,59 +48,73 @@ std::string text_at(const uint8_t *at, size_t size)
 
 } // namespace
 
-BootloaderModel::BootloaderModel(BoardModel &board, Chip chip, Link link, std::string bootLabel)
-    : board_(board), chip_(chip), link_(link), bootLabel_(std::move(bootLabel)),
-      applicationInfo_(board.infoBlock()),
-      flash_((chip == Chip::Pcb02 ? 64 : 28) * kPageSize, chip == Chip::Pcb02 ? 0xFF : 0x00)
+BootloaderModel::BootloaderModel(BoardModel &board, FakeHidBoard &hid) : board_(board), hid_(hid)
 {
+    setChip(Chip::Pcb02);
     for (uint8_t command : {SYS_REBOOT, SYS_UPDATE_INIT, SYS_ERASE_PAGE, SYS_PAGE_CHECKSUM, SYS_WRITE_FLASH, SYS_REBOOT_FF})
         board_.setCommandHandler(kSysClass, command, [this](const uint8_t *block) { handleBlock(block); });
+    for (uint8_t command : {HID_REBOOT, HID_PAGE_CHECKSUM, HID_ERASE_PAGE, HID_WRITE_FLASH})
+        hid_.setReportHandler(command, [this](const uint8_t *report, uint8_t *reply) { return handleReport(report, reply); });
+}
+
+void BootloaderModel::setBootloader(Link link, const std::string &label)
+{
+    Lock lock(board_.mutex());
+    link_ = link;
+    bootLabel_ = label;
+}
+
+void BootloaderModel::setChip(Chip chip)
+{
+    Lock lock(board_.mutex());
+    chip_ = chip;
+    flash_.assign((chip == Chip::Pcb02 ? 64 : 28) * kPageSize, erasedValue());
 }
 
 void BootloaderModel::enterBootloader()
 {
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
+    Lock lock(board_.mutex());
+    if (!inBootloader_)
+        applicationInfo_ = board_.infoBlock();
     inBootloader_ = true;
+    board_.setLabel(bootLabel_);
+    board_.setFirmwareVersionText("");
     if (link_ == Link::MassStorage) {
-        board_.setLabel(bootLabel_);
         board_.setBootloaderLabel(bootLabel_);
-        board_.setFirmwareVersionText("");
     } else {
-        // The drive goes away: no information block that detection would accept.
-        board_.setLabel("");
+        // The drive goes away while the HID device is there.
+        board_.setStatusFileSize(0);
+        hid_.setPresent(true);
     }
 }
 
-bool BootloaderModel::inBootloader() const
+void BootloaderModel::leaveBootloader()
 {
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
-    return inBootloader_;
-}
-
-bool BootloaderModel::hidPresent() const
-{
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
-    return inBootloader_ && link_ == Link::Hid;
-}
-
-void BootloaderModel::reboot(bool intoBootloader)
-{
-    events_.push_back({intoBootloader ? Event::RebootToBootloader : Event::RebootToApplication, 0, 0});
-    if (intoBootloader) {
-        enterBootloader();
-        return;
-    }
-    // Like a real bootloader, stay put unless the flash holds a whole application.
-    if (!applicationIsValid())
-        return;
     inBootloader_ = false;
     board_.infoBlock() = applicationInfo_;
+    board_.setStatusFileSize(BoardModel::kStatusFileSize);
+    hid_.setPresent(false);
+    // The application that now runs tells its own label and version.
     const std::string label = text_at(&flash_[stand_in::kLabelOffset], stand_in::kLabelSize);
     if (!label.empty() && label[0] >= 'A' && label[0] <= 'Z') {
         board_.setLabel(label);
         board_.setFirmwareVersionText(text_at(&flash_[stand_in::kVersionOffset], stand_in::kVersionSize));
     }
-    applicationInfo_ = board_.infoBlock();
+}
+
+bool BootloaderModel::inBootloader() const
+{
+    Lock lock(board_.mutex());
+    return inBootloader_;
+}
+
+void BootloaderModel::reboot(bool intoBootloader)
+{
+    events_.push_back({intoBootloader ? Event::RebootToBootloader : Event::RebootToApplication, 0, 0});
+    if (intoBootloader)
+        enterBootloader();
+    else if (inBootloader_ && applicationIsValid()) // else the bootloader starts again
+        leaveBootloader();
 }
 
 bool BootloaderModel::applicationIsValid() const
@@ -104,11 +123,6 @@ bool BootloaderModel::applicationIsValid() const
     const uint32_t reset = le(&flash_[4], 4);
     return stack > stand_in::kRamBase && stack <= stand_in::kRamTop && (stack & 3) == 0 && (reset & 1) &&
            reset >= kAppBase && reset < kAppBase + flash_.size();
-}
-
-bool BootloaderModel::flashCommandsReachable(Link via) const
-{
-    return inBootloader_ && link_ == via;
 }
 
 const uint8_t *BootloaderModel::page(uint32_t address) const
@@ -125,12 +139,17 @@ void BootloaderModel::erase(uint32_t address)
         return;
     const size_t eraseSize = chip_ == Chip::Pcb02 ? 1024 : 128;
     const size_t start = (address - kAppBase) / eraseSize * eraseSize;
-    std::fill_n(flash_.begin() + start, eraseSize, chip_ == Chip::Pcb02 ? 0xFF : 0x00);
+    std::fill_n(flash_.begin() + start, eraseSize, erasedValue());
 }
 
 void BootloaderModel::write(uint32_t address, const uint8_t *data, size_t length)
 {
-    events_.push_back({Event::Write, address, static_cast<uint32_t>(length)});
+    if (!events_.empty() && events_.back().kind == Event::Write &&
+        events_.back().address + events_.back().length == address)
+        events_.back().length += static_cast<uint32_t>(length);
+    else
+        events_.push_back({Event::Write, address, static_cast<uint32_t>(length)});
+
     const std::array<uint8_t, 8> key = board_.boardId();
     for (size_t i = 0; i < length; ++i) {
         const uint32_t at = address + static_cast<uint32_t>(i);
@@ -147,7 +166,6 @@ void BootloaderModel::write(uint32_t address, const uint8_t *data, size_t length
 
 void BootloaderModel::handleBlock(const uint8_t *block)
 {
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
     const uint8_t command = block[2];
     if (command == SYS_REBOOT) {
         pendingReboot_ = (block[3] == block[4] && block[3] <= 1) ? block[3] : -1;
@@ -161,7 +179,8 @@ void BootloaderModel::handleBlock(const uint8_t *block)
         return;
     }
     pendingReboot_ = -1;
-    if (!flashCommandsReachable(Link::MassStorage))
+    // Only the bootloader programs the flash.
+    if (!inBootloader_ || link_ != Link::MassStorage)
         return;
     const uint32_t address = le(block + 3, 4);
     switch (command) {
@@ -187,19 +206,9 @@ void BootloaderModel::handleBlock(const uint8_t *block)
 
 bool BootloaderModel::handleReport(const uint8_t *report, uint8_t *reply)
 {
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
-    if (!flashCommandsReachable(Link::Hid))
+    if (!inBootloader_ || link_ != Link::Hid)
         return false;
-    std::memset(reply, 0, kReportSize);
     switch (report[0]) {
-    case HID_GET_ID: {
-        const std::array<uint8_t, 8> id = board_.boardId();
-        std::copy(id.begin(), id.end(), reply);
-        return true;
-    }
-    case HID_GET_LABEL:
-        std::memcpy(reply, bootLabel_.data(), std::min(bootLabel_.size(), kReportSize - 1));
-        return true;
     case HID_REBOOT:
         if (std::memcmp(report + 4, "TOOB", 4) == 0)
             reboot(true);
@@ -230,31 +239,127 @@ bool BootloaderModel::handleReport(const uint8_t *report, uint8_t *reply)
 
 std::vector<uint8_t> BootloaderModel::applicationArea() const
 {
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
+    Lock lock(board_.mutex());
     return flash_;
 }
 
-void BootloaderModel::setApplicationArea(const std::vector<uint8_t> &bytes, size_t offset)
+void BootloaderModel::setApplicationArea(const std::vector<uint8_t> &bytes)
 {
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
-    std::copy_n(bytes.begin(), std::min(bytes.size(), flash_.size() - std::min(offset, flash_.size())),
-                flash_.begin() + offset);
+    Lock lock(board_.mutex());
+    std::copy_n(bytes.begin(), std::min(bytes.size(), flash_.size()), flash_.begin());
 }
 
 void BootloaderModel::setStuckPage(uint32_t address)
 {
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
+    Lock lock(board_.mutex());
     stuckPages_.insert((address - kAppBase) / kPageSize);
 }
 
 std::vector<BootloaderModel::Event> BootloaderModel::events() const
 {
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
+    Lock lock(board_.mutex());
     return events_;
 }
 
 void BootloaderModel::clearEvents()
 {
-    std::lock_guard<std::recursive_mutex> lock(board_.mutex());
+    Lock lock(board_.mutex());
     events_.clear();
+}
+
+namespace {
+
+// One word per event: "boot", "app", "init", "E:ADDR", "C:ADDR", "W:ADDR+LENGTH" (hex).
+std::string events_text(const std::vector<BootloaderModel::Event> &events)
+{
+    std::ostringstream out;
+    out << std::hex << std::uppercase;
+    for (const BootloaderModel::Event &event : events) {
+        out << (out.tellp() > 0 ? " " : "");
+        switch (event.kind) {
+        case BootloaderModel::Event::RebootToBootloader: out << "boot"; break;
+        case BootloaderModel::Event::RebootToApplication: out << "app"; break;
+        case BootloaderModel::Event::UpdateInit: out << "init"; break;
+        case BootloaderModel::Event::Erase: out << "E:" << event.address; break;
+        case BootloaderModel::Event::Checksum: out << "C:" << event.address; break;
+        case BootloaderModel::Event::Write: out << "W:" << event.address << "+" << event.length; break;
+        }
+    }
+    return out.str();
+}
+
+} // namespace
+
+void install_bootloader(SimBoard &board)
+{
+    auto loader = std::make_shared<BootloaderModel>(board.model(), board.hid());
+    board.addSetting("bootloader", "how the bootloader shows itself and its label: hid:LABEL or msc:LABEL",
+                     [loader](const std::string &value, std::string &reply) {
+                         const size_t colon = value.find(':');
+                         const std::string kind = value.substr(0, colon);
+                         if (colon == std::string::npos || (kind != "hid" && kind != "msc")) {
+                             reply = "bootloader needs hid:LABEL or msc:LABEL";
+                             return false;
+                         }
+                         loader->setBootloader(kind == "hid" ? BootloaderModel::Link::Hid : BootloaderModel::Link::MassStorage,
+                                               value.substr(colon + 1));
+                         return true;
+                     });
+    board.addSetting("flash-chip", "pcb02 or l072; the application area starts erased",
+                     [loader](const std::string &value, std::string &reply) {
+                         if (value != "pcb02" && value != "l072") {
+                             reply = "flash-chip is pcb02 or l072";
+                             return false;
+                         }
+                         loader->setChip(value == "pcb02" ? BootloaderModel::Chip::Pcb02 : BootloaderModel::Chip::L072);
+                         return true;
+                     });
+    board.addSetting("flash-file", "application area contents from a file",
+                     [loader](const std::string &path, std::string &reply) {
+                         std::ifstream in(path, std::ios::binary);
+                         if (!in) {
+                             reply = "can't read " + path;
+                             return false;
+                         }
+                         loader->setApplicationArea(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+                         return true;
+                     });
+    board.addCommand("enter-bootloader", "the board runs its bootloader, as after a reboot request",
+                     [loader](const std::string &, std::string &) {
+                         loader->enterBootloader();
+                         return true;
+                     });
+    board.addCommand("save-flash", "writes the application area to the file given",
+                     [loader](const std::string &path, std::string &reply) {
+                         const std::vector<uint8_t> bytes = loader->applicationArea();
+                         std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                         out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                         if (!out.flush()) {
+                             reply = "can't write " + path;
+                             return false;
+                         }
+                         return true;
+                     });
+    board.addCommand("stuck-page", "writes to the page at this hex address are lost",
+                     [loader](const std::string &value, std::string &reply) {
+                         try {
+                             loader->setStuckPage(static_cast<uint32_t>(std::stoul(value, nullptr, 16)));
+                         } catch (const std::exception &) {
+                             reply = "stuck-page needs a hex address";
+                             return false;
+                         }
+                         return true;
+                     });
+    board.addCommand("mode", "what runs: bootloader or application", [loader](const std::string &, std::string &reply) {
+        reply = loader->inBootloader() ? "bootloader" : "application";
+        return true;
+    });
+    board.addCommand("events", "what the bootloader carried out, in order", [loader](const std::string &, std::string &reply) {
+        reply = events_text(loader->events());
+        return true;
+    });
+    board.addCommand("clear-events", "forgets the events so far", [loader](const std::string &, std::string &) {
+        loader->clearEvents();
+        return true;
+    });
 }

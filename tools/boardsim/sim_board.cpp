@@ -1,5 +1,7 @@
 #include "sim_board.h"
 
+#include "bootloader_model.h"
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -53,6 +55,7 @@ void installBoardCore(SimBoard &board)
 void install_sim_modules(SimBoard &board)
 {
     installBoardCore(board);
+    install_bootloader(board);
 }
 
 SimBoard::SimBoard() : hid_(model_)
