@@ -140,7 +140,6 @@ bool BoardModel::isCommandFileName(const std::string &name)
 bool BoardModel::writeCommandFile(const std::string &name, const uint8_t *data, size_t length, uint64_t offset)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    commandFileWrites_.push_back(name);
     if (!isCommandFileName(name) || offset % kBlockSize != 0 || length % kBlockSize != 0)
         return false;
     for (size_t at = 0; at < length; at += kBlockSize)
@@ -201,11 +200,6 @@ void BoardModel::clearAcceptedBlocks()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     accepted_.clear();
-}
-
-const std::vector<std::string> &BoardModel::commandFileWrites() const
-{
-    return commandFileWrites_;
 }
 
 std::recursive_mutex &BoardModel::mutex() const

@@ -72,8 +72,6 @@ public:
     // Every block the board accepted, in order, for tests that check what went out.
     const std::vector<std::vector<uint8_t>> &acceptedBlocks() const;
     void clearAcceptedBlocks();
-    // Names of the command files written, one entry per write (refused ones too), in order.
-    const std::vector<std::string> &commandFileWrites() const;
 
     std::recursive_mutex &mutex() const;
 
@@ -89,6 +87,5 @@ private:
     DumpSource dumpSource_;
     uint64_t dumpSize_ = 0;
     std::vector<std::vector<uint8_t>> accepted_;
-    std::vector<std::string> commandFileWrites_;
     mutable std::recursive_mutex mutex_;
 };

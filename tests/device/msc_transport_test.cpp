@@ -1,0 +1,237 @@
+#include "board_detection.h"
+#include "in_process_board.h"
+#include "msc_transport.h"
+#include "temp_dir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+const std::string kRoot = InProcessBoard::kRoot;
+
+std::vector<uint8_t> pattern(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
+class CommandFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(detect_device());
+        deviceInfo.commandCounter = 0;
+        board.drives().writes.clear();
+        board.drives().reads.clear();
+        board.model().clearAcceptedBlocks();
+    }
+
+    std::vector<std::string> writtenNames()
+    {
+        std::vector<std::string> names;
+        for (const std::string &path : board.drives().writes)
+            names.push_back(path.substr(kRoot.size()));
+        return names;
+    }
+
+    InProcessBoard board;
+};
+
+TEST_F(CommandFiles, NamesRunCmd0ToCmd3ThenStartAgain)
+{
+    for (int i = 0; i < 5; ++i) {
+        uint8_t block[512] = {0, 0xF0, 0x7E};
+        EXPECT_EQ(send_command(block, sizeof block), 512);
+    }
+    EXPECT_EQ(writtenNames(), (std::vector<std::string>{"CMD0.CMD", "CMD1.CMD", "CMD2.CMD", "CMD3.CMD", "CMD0.CMD"}));
+    EXPECT_EQ(deviceInfo.commandCounter, 1);
+}
+
+TEST_F(CommandFiles, EveryBlockOfAFileIsFramed)
+{
+    std::vector<uint8_t> blocks(3 * 512);
+    for (size_t b = 0; b < 3; ++b) {
+        blocks[b * 512 + 1] = 0x02;
+        blocks[b * 512 + 2] = static_cast<uint8_t>(0x10 + b);
+        blocks[b * 512 + 100] = static_cast<uint8_t>(b + 1);
+    }
+
+    EXPECT_EQ(send_command_blocks(blocks.data(), static_cast<uint32_t>(blocks.size())), 1536);
+
+    EXPECT_EQ(writtenNames(), std::vector<std::string>{"CMD0.CMD"});
+    EXPECT_EQ(board.model().fileSize("CMD0.CMD"), 1536u);
+    EXPECT_EQ(board.model().acceptedBlocks().size(), 3u); // the board checks 0x5A and the CRC
+    for (size_t b = 0; b < 3; ++b) {
+        const uint8_t *block = blocks.data() + b * 512;
+        uint16_t crc = crc16_xmodem(block, 510);
+        EXPECT_EQ(block[0], 0x5A);
+        EXPECT_EQ(block[510], crc >> 8);
+        EXPECT_EQ(block[511], crc & 0xFF);
+    }
+}
+
+TEST_F(CommandFiles, ZeroBytesStillWriteAnEmptyCommandFile)
+{
+    EXPECT_EQ(send_command_blocks(nullptr, 0), 0);
+    EXPECT_EQ(writtenNames(), std::vector<std::string>{"CMD0.CMD"});
+    EXPECT_TRUE(board.model().hasFile("CMD0.CMD"));
+    EXPECT_EQ(board.model().fileSize("CMD0.CMD"), 0u);
+    EXPECT_EQ(deviceInfo.commandCounter, 1);
+}
+
+TEST_F(CommandFiles, PartialBlockIsRefusedBeforeAnythingHappens)
+{
+    std::vector<uint8_t> buffer(600, 0x33);
+    EXPECT_EQ(send_command_blocks(buffer.data(), 600), 0);
+    EXPECT_TRUE(board.drives().writes.empty());
+    EXPECT_EQ(deviceInfo.commandCounter, 0);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(600, 0x33));
+}
+
+TEST_F(CommandFiles, FileThatCannotBeCreatedStillUsesUpItsNumber)
+{
+    board.drives().drive(kRoot)->failWrites = true;
+    uint8_t block[512] = {};
+    EXPECT_EQ(send_command_blocks(block, sizeof block), 0);
+    EXPECT_EQ(deviceInfo.commandCounter, 1);
+}
+
+TEST_F(CommandFiles, NothingIsWrittenOnceTheBoardsDriveIsGone)
+{
+    // The board went away and a bare folder now sits where its drive was.
+    board.drives().removeDrive(kRoot);
+    board.drives().addDrive(kRoot, nullptr);
+
+    uint8_t block[512] = {};
+    EXPECT_EQ(send_command_blocks(block, sizeof block), 0);
+    uint8_t reply[16];
+    EXPECT_EQ(read_status_file(0, reply, sizeof reply), 0);
+    EXPECT_TRUE(board.drives().writes.empty());
+    EXPECT_TRUE(board.drives().reads.empty());
+}
+
+TEST_F(CommandFiles, BoardFileReads)
+{
+    const std::vector<uint8_t> dump = pattern(5000);
+    board.model().setDumpContents(dump);
+    struct Row {
+        uint32_t offset;
+        uint32_t length;
+        int32_t result;
+        size_t requested; // length that reached the drive
+        bool intoCallersBuffer;
+        size_t delivered; // bytes of the result that hold file contents
+    };
+    const Row rows[] = {
+        {0, 1023, 1023, 1024, false, 1023},
+        {0, 1024, 1024, 1024, true, 1024},
+        {4096, 2048, 904, 2048, true, 904},  // a direct read that meets the end gives what came
+        {4096, 1000, 1000, 1024, false, 904}, // a short read that meets it still gives the length
+        {4096 * 2, 100, 0, 1024, false, 0},    // nothing came
+        {0, 0, 0, 1024, false, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.offset << "+" << row.length);
+        board.drives().reads.clear();
+        std::vector<uint8_t> buffer(row.length + 1, 0xEE);
+        EXPECT_EQ(read_dump_file(row.offset, buffer.data(), row.length), row.result);
+        ASSERT_EQ(board.drives().reads.size(), 1u);
+        const InProcessDrives::Read &read = board.drives().reads[0];
+        EXPECT_EQ(read.path, kRoot + "DUMP.ROM");
+        EXPECT_EQ(read.offset, row.offset);
+        EXPECT_EQ(read.length, row.requested);
+        EXPECT_EQ(read.buffer == buffer.data(), row.intoCallersBuffer);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<long>(row.delivered),
+                               dump.begin() + row.offset));
+        EXPECT_EQ(buffer[row.length], 0xEE); // never past the caller's length
+    }
+}
+
+TEST_F(CommandFiles, StatusFileHoldsTheReplyAndTheInformationBlock)
+{
+    const uint8_t reply[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+    board.model().setReply(reply, sizeof reply);
+    uint8_t got[4];
+    EXPECT_EQ(read_status_file(0, got, sizeof got), 4);
+    EXPECT_TRUE(std::equal(got, got + 4, reply));
+    alignas(4096) uint8_t info[1024];
+    EXPECT_EQ(read_status_file(8192, info, sizeof info), 1024);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(info)), board.model().label());
+}
+
+TEST_F(CommandFiles, NullBufferReadsNothing)
+{
+    EXPECT_EQ(read_status_file(0, nullptr, 16), 0);
+    EXPECT_EQ(read_dump_file(0, nullptr, 4096), 0);
+    EXPECT_EQ(read_file_unbuffered(kRoot + "DUMP.ROM", nullptr, 4096, 0), 0);
+    EXPECT_TRUE(board.drives().reads.empty());
+}
+
+TEST(CommandFilesWithoutDrive, BeforeAnyDetectionNothingGoesAnywhere)
+{
+    InProcessBoard board;
+    uint8_t block[512] = {};
+    EXPECT_EQ(send_command_blocks(block, sizeof block), 0);
+    uint8_t buffer[1024];
+    EXPECT_EQ(read_status_file(0, buffer, sizeof buffer), 0);
+    EXPECT_EQ(read_dump_file(0, buffer, 16), 0);
+    EXPECT_TRUE(board.drives().writes.empty());
+    EXPECT_TRUE(board.drives().reads.empty());
+}
+
+class UserFiles : public ::testing::Test {
+protected:
+    std::vector<uint8_t> contents(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    TempDir dir;
+};
+
+TEST_F(UserFiles, WriteReplacesAWholeFile)
+{
+    const std::string path = dir.file("game.sav");
+    const std::vector<uint8_t> longer = pattern(3000), shorter = pattern(100);
+    ASSERT_EQ(write_file_whole(path, longer.data(), 3000), 3000);
+    EXPECT_EQ(write_file_whole(path, shorter.data(), 100), 100);
+    EXPECT_EQ(contents(path), shorter);
+}
+
+TEST_F(UserFiles, RefusedWriteLeavesTheFileAlone)
+{
+    const std::string path = dir.file("game.sav");
+    const std::vector<uint8_t> data = pattern(64);
+    ASSERT_EQ(write_file_whole(path, data.data(), 64), 64);
+    EXPECT_EQ(write_file_whole(path, nullptr, 64), 0);
+    EXPECT_EQ(contents(path), data);
+    EXPECT_EQ(write_file_whole(dir.file("no/such/folder"), data.data(), 64), 0);
+}
+
+TEST_F(UserFiles, ReadsAtOffsets)
+{
+    const std::string path = dir.file("game.gb");
+    const std::vector<uint8_t> data = pattern(4096);
+    ASSERT_EQ(write_file_whole(path, data.data(), 4096), 4096);
+    struct Row {
+        uint32_t offset;
+        uint32_t length;
+        int32_t result;
+    };
+    for (Row row : {Row{0, 4096, 4096}, Row{1000, 100, 100}, Row{4000, 200, 96}, Row{5000, 10, 0}}) {
+        SCOPED_TRACE(row.offset);
+        std::vector<uint8_t> buffer(row.length);
+        EXPECT_EQ(read_file_at(path, buffer.data(), row.length, row.offset), row.result);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + row.result, data.begin() + row.offset));
+    }
+    uint8_t byte;
+    EXPECT_EQ(read_file_at(path, nullptr, 16, 0), 0);
+    EXPECT_EQ(read_file_at(dir.file("missing.gb"), &byte, 1, 0), 0);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The board link against morquil-boardsim mounted through FUSE, through the real Linux layer.
+#include "board_detection.h"
+#include "fuse_board.h"
+#include "msc_transport.h"
+#include "platform.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const std::array<uint8_t, 8> kBoardId = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+
+std::vector<uint8_t> pattern(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 13 + i / 256);
+    return bytes;
+}
+
+class BoardLinkE2e : public FuseBoardTest {
+protected:
+    std::vector<std::string> simOptions() const override
+    {
+        return {"--board-id", "0011223344556677", "--label", "QRD_PCB02_FW310", "--version", "310"};
+    }
+
+    // Hands the simulator new "DUMP.ROM" contents through a file.
+    void setDump(const std::vector<uint8_t> &contents)
+    {
+        const std::string path = files.file("dump.bin");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(contents.data()),
+                                                    static_cast<std::streamsize>(contents.size()));
+        ASSERT_EQ(board().control("set-dump-file " + path), "ok");
+    }
+
+    TempDir files;
+};
+
+TEST_F(BoardLinkE2e, DetectionFindsTheMountedBoardAndItsIdThroughSysGetId)
+{
+    ASSERT_TRUE(detect_device());
+
+    EXPECT_FALSE(deviceInfo.hidMode);
+    EXPECT_EQ(deviceInfo.rootPath, board().root());
+    EXPECT_EQ(deviceInfo.boardLabel, "QRD_PCB02_FW310");
+    EXPECT_EQ(deviceInfo.firmwareVersion, 310);
+    uint8_t id[8];
+    ASSERT_EQ(get_board_id(id, sizeof id), 8);
+    EXPECT_TRUE(std::equal(id, id + 8, kBoardId.begin()));
+    // The id came as the reply to the one command file that detection wrote.
+    struct stat st;
+    ASSERT_EQ(stat((board().root() + "CMD0.CMD").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 512);
+    uint8_t reply[8];
+    ASSERT_EQ(read_status_file(0, reply, sizeof reply), 8);
+    EXPECT_TRUE(std::equal(reply, reply + 8, kBoardId.begin()));
+}
+
+TEST_F(BoardLinkE2e, DumpReadsSeeNewContentsAtOnce)
+{
+    ASSERT_TRUE(detect_device());
+    const std::vector<uint8_t> first = pattern(8192, 1), second = pattern(8192, 2);
+    alignas(4096) uint8_t buffer[4096];
+
+    setDump(first);
+    ASSERT_EQ(read_dump_file(0, buffer, sizeof buffer), 4096);
+    EXPECT_TRUE(std::equal(buffer, buffer + 4096, first.begin()));
+
+    setDump(second);
+    ASSERT_EQ(read_dump_file(0, buffer, sizeof buffer), 4096);
+    EXPECT_TRUE(std::equal(buffer, buffer + 4096, second.begin()));
+}
+
+TEST_F(BoardLinkE2e, UncachedReadsOutsideTheSectorRulesStillReadTheRightBytes)
+{
+    ASSERT_TRUE(detect_device());
+    const std::vector<uint8_t> dump = pattern(8192, 3);
+    setDump(dump);
+    struct Row {
+        uint32_t offset;
+        uint32_t length;
+        size_t bufferShift; // from a 4096-aligned address
+        int32_t result;
+    };
+    const Row rows[] = {
+        {0, 4096, 0, 4096},    // straight into the caller's buffer
+        {0, 4096, 1, 4096},    // unaligned buffer
+        {100, 3000, 0, 3000},  // unaligned offset and length
+        {8000, 1024, 0, 192},  // meets the end of the file
+        {9000, 1024, 0, 0},    // past it
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.offset << "+" << row.length << " shift " << row.bufferShift);
+        void *raw = std::aligned_alloc(4096, 8192);
+        uint8_t *buffer = static_cast<uint8_t *>(raw) + row.bufferShift;
+        EXPECT_EQ(read_file_unbuffered(board().root() + "DUMP.ROM", buffer, row.length, row.offset), row.result);
+        EXPECT_TRUE(std::equal(buffer, buffer + row.result, dump.begin() + row.offset));
+        std::free(raw);
+    }
+}
+
+TEST_F(BoardLinkE2e, BoardRefusesABadCommandFile)
+{
+    uint8_t block[512] = {0x5A, 0xF0, 0x04}; // no CRC
+    EXPECT_EQ(write_file_whole(board().root() + "CMD1.CMD", block, sizeof block), 0);
+}
+
+TEST(FuseBoardFixture, MountIsGoneWhenTheBoardIsDestroyed)
+{
+    std::string root;
+    {
+        FuseBoard board;
+        if (!board.mounted()) {
+            report_unusable_fuse(board);
+            return;
+        }
+        root = board.root();
+        std::ifstream status(root + "KLOMAPSY.DMP");
+        EXPECT_TRUE(status.good());
+    }
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string text((std::istreambuf_iterator<char>(mounts)), std::istreambuf_iterator<char>());
+    for (const MountEntry &m : parse_mountinfo(text))
+        EXPECT_NE(m.mountPoint + "/", root);
+}
+
+} // namespace

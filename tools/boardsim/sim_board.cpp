@@ -1,0 +1,120 @@
+#include "sim_board.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+bool parseBoardId(const std::string &text, std::array<uint8_t, 8> &id)
+{
+    if (text.size() != 16 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    for (size_t i = 0; i < id.size(); ++i)
+        id[i] = static_cast<uint8_t>(std::stoul(text.substr(2 * i, 2), nullptr, 16));
+    return true;
+}
+
+// The information block and "DUMP.ROM".
+void installBoardCore(SimBoard &board)
+{
+    BoardModel &model = board.model();
+    auto text = [](std::function<void(const std::string &)> set) {
+        return [set](const std::string &value, std::string &) { set(value); return true; };
+    };
+    board.addSetting("label", "board label in the information block",
+                     text([&model](const std::string &v) { model.setLabel(v); }));
+    board.addSetting("version", "firmware version text at offset 1016",
+                     text([&model](const std::string &v) { model.setFirmwareVersionText(v); }));
+    board.addSetting("bootloader-label", "bootloader label at offset 256 (empty: none)",
+                     text([&model](const std::string &v) { model.setBootloaderLabel(v); }));
+    board.addSetting("board-id", "board id, 16 hex digits", [&model](const std::string &value, std::string &reply) {
+        std::array<uint8_t, 8> id;
+        if (!parseBoardId(value, id)) {
+            reply = "board id needs 16 hex digits";
+            return false;
+        }
+        model.setBoardId(id);
+        return true;
+    });
+    board.addSetting("dump-file", "contents of DUMP.ROM, from a file", [&model](const std::string &path, std::string &reply) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            reply = "can't read " + path;
+            return false;
+        }
+        model.setDumpContents(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+        return true;
+    });
+}
+
+} // namespace
+
+void install_sim_modules(SimBoard &board)
+{
+    installBoardCore(board);
+}
+
+SimBoard::SimBoard() : hid_(model_)
+{
+    install_sim_modules(*this);
+}
+
+void SimBoard::addSetting(const std::string &name, const std::string &help, Action action)
+{
+    settings_[name] = {help, std::move(action)};
+}
+
+void SimBoard::addCommand(const std::string &name, const std::string &help, Action action)
+{
+    commands_[name] = {help, std::move(action)};
+}
+
+std::string SimBoard::control(const std::string &line)
+{
+    size_t space = line.find(' ');
+    std::string name = line.substr(0, space);
+    std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+    const Entry *entry = nullptr;
+    if (name.compare(0, 4, "set-") == 0 && settings_.count(name.substr(4)))
+        entry = &settings_[name.substr(4)];
+    else if (commands_.count(name))
+        entry = &commands_[name];
+    if (!entry)
+        return "error unknown command: " + name;
+    std::string reply;
+    bool ok = entry->action(argument, reply);
+    return (ok ? "ok" : "error") + (reply.empty() ? "" : " " + reply);
+}
+
+bool SimBoard::applyOptions(const std::vector<std::string> &arguments, std::string &error)
+{
+    for (size_t i = 0; i < arguments.size(); i += 2) {
+        const std::string &option = arguments[i];
+        auto setting = option.compare(0, 2, "--") == 0 ? settings_.find(option.substr(2)) : settings_.end();
+        if (setting == settings_.end()) {
+            error = "unknown option " + option;
+            return false;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = option + " needs a value";
+            return false;
+        }
+        std::string reply;
+        if (!setting->second.action(arguments[i + 1], reply)) {
+            error = option + ": " + reply;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string SimBoard::help() const
+{
+    std::ostringstream out;
+    for (const auto &s : settings_)
+        out << "  --" << s.first << " VALUE | set-" << s.first << " VALUE: " << s.second.help << "\n";
+    for (const auto &c : commands_)
+        out << "  " << c.first << ": " << c.second.help << "\n";
+    return out.str();
+}

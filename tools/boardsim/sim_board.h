@@ -1,0 +1,53 @@
+// The simulated board as a whole: the firmware model, its HID face, and the settings and control
+// commands through which tests and the morquil-boardsim executable drive it.
+//
+// A module of the simulator (a cartridge model, the bootloader) adds itself in one place,
+// install_sim_modules() in sim_board.cpp, where it registers its command handlers on model(), its
+// report handlers on hid(), and its settings and commands here.
+#pragma once
+
+#include "board_model.h"
+#include "fake_hid_board.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class SimBoard {
+public:
+    // Carries out one setting or command; fills `reply` (a value, or the reason for an error).
+    using Action = std::function<bool(const std::string &argument, std::string &reply)>;
+
+    SimBoard();
+    SimBoard(const SimBoard &) = delete;
+    SimBoard &operator=(const SimBoard &) = delete;
+
+    BoardModel &model() { return model_; }
+    FakeHidBoard &hid() { return hid_; }
+
+    // A setting NAME is both the option "--NAME VALUE" and the control command "set-NAME VALUE".
+    void addSetting(const std::string &name, const std::string &help, Action action);
+    // A control command "NAME [ARGUMENT]".
+    void addCommand(const std::string &name, const std::string &help, Action action);
+
+    // Carries out one control line. The reply is one line: "ok", "ok VALUE" or "error TEXT".
+    std::string control(const std::string &line);
+    // Applies "--NAME VALUE" pairs; false with `error` set on the first bad one.
+    bool applyOptions(const std::vector<std::string> &arguments, std::string &error);
+    // One line per setting and command.
+    std::string help() const;
+
+private:
+    struct Entry {
+        std::string help;
+        Action action;
+    };
+
+    BoardModel model_;
+    FakeHidBoard hid_;
+    std::map<std::string, Entry> settings_;
+    std::map<std::string, Entry> commands_;
+};
+
+// Wires every module of the simulated board into `board`; SimBoard's constructor calls it.
+void install_sim_modules(SimBoard &board);
