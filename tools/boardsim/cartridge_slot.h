@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class SimBoard;
+
 class CartridgeSlot {
 public:
     enum class Mode { None, Gb, Gba };
@@ -55,3 +57,6 @@ private:
     uint32_t gbaReadBase_ = 0;
     std::optional<std::chrono::milliseconds> eraseTime_;
 };
+
+// Puts a cartridge slot on `board` with the settings that choose its cartridge (cartridge_settings.cpp).
+void install_cartridge_slot(SimBoard &board);
