@@ -123,7 +123,7 @@ TEST(BoardsimGbFlash, ChipEraseTakesItsTimeThenProgrammingClearsBits)
 {
     ManualClock time;
     GbFlashCartridge cart(std::vector<uint8_t>(0x100000, 0x12), 0, time.clock());
-    cart.chip().setEraseTimes(std::chrono::milliseconds(800), std::chrono::milliseconds(10));
+    cart.chip().setChipEraseTime(std::chrono::milliseconds(800));
     const std::pair<uint16_t, uint8_t> erase[] = {{0xAAA, 0xAA}, {0x555, 0x55}, {0xAAA, 0x80},
                                                   {0xAAA, 0xAA}, {0x555, 0x55}, {0xAAA, 0x10}};
     for (auto [address, value] : erase)
