@@ -4,6 +4,7 @@
 
 #include "msc_transport.h"
 
+#include <climits>
 #include <cstdint>
 
 // Byte 1 of a block: the command class.
@@ -61,6 +62,14 @@ inline int32_t send_empty()
 {
     uint8_t none = 0;
     return send_command(&none, 0);
+}
+
+// Blocks that `length` data bytes fill at `perBlock` a block; 0 when the command file would be
+// too long for a byte count (no caller comes near that).
+inline uint32_t blocks_for(uint32_t length, uint32_t perBlock)
+{
+    const uint64_t blocks = length / perBlock + (length % perBlock != 0);
+    return blocks * kCommandBlockSize > uint64_t(INT32_MAX) ? 0 : uint32_t(blocks);
 }
 
 // One block with only the class and command bytes set, as its own command file.

@@ -18,7 +18,9 @@ int32_t send_gb_data(uint8_t command, int32_t address, const uint8_t *data, uint
 {
     if (length == 0)
         return send_empty();
-    const uint32_t blocks = (length + GB_BLOCK_DATA - 1) / GB_BLOCK_DATA;
+    const uint32_t blocks = blocks_for(length, GB_BLOCK_DATA);
+    if (blocks == 0)
+        return 0;
     std::vector<uint8_t> file(size_t(blocks) * kCommandBlockSize, 0);
     for (uint32_t k = 0; k < blocks; ++k) {
         uint8_t *block = file.data() + size_t(k) * kCommandBlockSize;
@@ -71,6 +73,8 @@ int32_t gb_write_list(const int32_t *addresses, const int32_t *values, uint32_t 
 {
     if (count == 0)
         return send_empty();
+    if (blocks_for(count, 1) == 0)
+        return 0;
     std::vector<uint8_t> file(size_t(count) * kCommandBlockSize, 0);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t *block = file.data() + size_t(i) * kCommandBlockSize;

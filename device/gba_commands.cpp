@@ -50,6 +50,8 @@ uint8_t *start_block(uint8_t *block, uint8_t command)
 // stale status-file bytes off as save data.
 int32_t read_save_in_requests(uint8_t command, int32_t address, uint8_t *buffer, uint32_t length)
 {
+    if (length > uint32_t(INT32_MAX))
+        return 0;
     uint32_t done = 0;
     while (done < length) {
         const uint32_t n = std::min(GBA_SAVE_REQUEST, length - done);
@@ -72,7 +74,9 @@ int32_t write_save_in_blocks(uint8_t command, unsigned addressBytes, int32_t add
 {
     if (length == 0)
         return send_empty();
-    const uint32_t blocks = (length + GBA_BLOCK_DATA - 1) / GBA_BLOCK_DATA;
+    const uint32_t blocks = blocks_for(length, GBA_BLOCK_DATA);
+    if (blocks == 0)
+        return 0;
     std::vector<uint8_t> file(size_t(blocks) * kCommandBlockSize, 0);
     for (uint32_t k = 0; k < blocks; ++k) {
         const uint32_t offset = k * GBA_BLOCK_DATA;
@@ -219,7 +223,7 @@ int32_t gba_eeprom512_write(int32_t, uint8_t *data, uint32_t length)
 // result counts only the whole units before it.
 int32_t gba_eeprom8k_write(int32_t address, uint8_t *data, uint32_t length)
 {
-    if (length < kEepromUnit)
+    if (length < kEepromUnit || length > uint32_t(INT32_MAX))
         return 0;
     for (uint32_t offset = 0; offset < length; offset += kEepromUnit) {
         const uint32_t unitAddress = uint32_t(address) + offset;
