@@ -76,9 +76,7 @@ CartridgeSlot::CartridgeSlot(BoardModel &board)
         gbaReadBase_ = 0;
         board_.setDumpSource(
             [this](uint64_t offset, uint8_t *buffer, size_t length) {
-                const uint64_t base = gbaDirect_ ? 0 : gbaReadBase_;
-                for (size_t i = 0; i < length; ++i)
-                    buffer[i] = gba_->romByte(uint32_t(base + offset + i));
+                gba_->readRom((gbaDirect_ ? 0 : gbaReadBase_) + offset, buffer, length);
             },
             GbaCartridge::kRomSpace);
     });
