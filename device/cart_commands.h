@@ -2,15 +2,15 @@
 // simulator answers the same bytes.
 #pragma once
 
+#include "board_detection.h"
 #include "msc_transport.h"
 
 #include <climits>
 #include <cstdint>
 
-// Byte 1 of a block: the command class.
-constexpr uint8_t CLASS_SYS = 0xF0;
-constexpr uint8_t CLASS_GB = 0x02;
-constexpr uint8_t CLASS_GBA = 0x03;
+// Byte 1 of a block: the command class (kSysCommandClass 0xF0 beside detection's commands).
+constexpr uint8_t kGbCommandClass = 0x02;
+constexpr uint8_t kGbaCommandClass = 0x03;
 
 // Byte 2 of a block.
 constexpr uint8_t SYS_MODE_GB = 0x02;

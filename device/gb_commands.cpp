@@ -26,7 +26,7 @@ int32_t send_gb_data(uint8_t command, int32_t address, const uint8_t *data, uint
         uint8_t *block = file.data() + size_t(k) * kCommandBlockSize;
         const uint8_t *chunk = data + size_t(k) * GB_BLOCK_DATA;
         const uint32_t n = std::min(GB_BLOCK_DATA, length - k * GB_BLOCK_DATA);
-        block[1] = CLASS_GB;
+        block[1] = kGbCommandClass;
         block[2] = command;
         put_le(block + 3, uint32_t(address) + GB_BLOCK_DATA * k, 2);
         put_le(block + 5, n, 2);
@@ -50,12 +50,12 @@ int32_t send_gb_data(uint8_t command, int32_t address, const uint8_t *data, uint
 
 int32_t gb_mode_init()
 {
-    send_bare(CLASS_SYS, SYS_MODE_GB);
+    send_bare(kSysCommandClass, SYS_MODE_GB);
     cartOps.gbRead = read_dump_at_address;
     cartOps.gbWriteList = gb_write_list;
     cartOps.gbRamWrite = gb_ram_write;
     cartOps.gbRomWrite = gb_rom_write_0e;
-    return send_bare(CLASS_GB, GB_CMD_INIT);
+    return send_bare(kGbCommandClass, GB_CMD_INIT);
 }
 
 int32_t gb_select_rom_write(int32_t flag)
@@ -78,7 +78,7 @@ int32_t gb_write_list(const int32_t *addresses, const int32_t *values, uint32_t 
     std::vector<uint8_t> file(size_t(count) * kCommandBlockSize, 0);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t *block = file.data() + size_t(i) * kCommandBlockSize;
-        block[1] = CLASS_GB;
+        block[1] = kGbCommandClass;
         block[2] = GB_CMD_WRITE_LIST;
         put_le(block + 3, uint32_t(addresses[i]), 2);
         block[5] = uint8_t(values[i]);

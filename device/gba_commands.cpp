@@ -39,7 +39,7 @@ int32_t decimal_prefix(const char *text)
 uint8_t *start_block(uint8_t *block, uint8_t command)
 {
     std::memset(block, 0, kCommandBlockSize);
-    block[1] = CLASS_GBA;
+    block[1] = kGbaCommandClass;
     block[2] = command;
     return block;
 }
@@ -127,12 +127,12 @@ int32_t gba_version_from_label(const char *label)
 
 int32_t gba_mode_init()
 {
-    send_bare(CLASS_SYS, SYS_MODE_GBA);
+    send_bare(kSysCommandClass, SYS_MODE_GBA);
     const int32_t version = gba_version_from_label(deviceInfo.boardLabel.c_str());
     cartOps.gbaRomRead = version < kDirectReadVersion ? gba_read_by_command : read_dump_at_address;
     cartOps.gbaSaveRead = gba_sram_read;
     cartOps.gbaSaveWrite = gba_sram_write;
-    return send_bare(CLASS_GBA, GBA_CMD_INIT);
+    return send_bare(kGbaCommandClass, GBA_CMD_INIT);
 }
 
 int32_t gba_select_save_handlers(int32_t set)
@@ -157,7 +157,7 @@ int32_t gba_select_save_handlers(int32_t set)
 
 int32_t gba_flash_erase()
 {
-    return send_bare(CLASS_GBA, GBA_CMD_FLASH_ERASE);
+    return send_bare(kGbaCommandClass, GBA_CMD_FLASH_ERASE);
 }
 
 int32_t gba_read_by_command(int32_t address, uint8_t *buffer, uint32_t length)
