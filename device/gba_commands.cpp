@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 using namespace cart_blocks;
 
@@ -72,21 +71,12 @@ int32_t read_save_in_requests(uint8_t command, int32_t address, uint8_t *buffer,
 int32_t write_save_in_blocks(uint8_t command, unsigned addressBytes, int32_t address, const uint8_t *data,
                              uint32_t length)
 {
-    if (length == 0)
-        return send_empty();
-    const uint32_t blocks = blocks_for(length, GBA_BLOCK_DATA);
-    if (blocks == 0)
-        return 0;
-    std::vector<uint8_t> file(size_t(blocks) * kCommandBlockSize, 0);
-    for (uint32_t k = 0; k < blocks; ++k) {
-        const uint32_t offset = k * GBA_BLOCK_DATA;
-        const uint32_t n = std::min(GBA_BLOCK_DATA, length - offset);
-        uint8_t *block = start_block(file.data() + size_t(k) * kCommandBlockSize, command);
+    return send_in_chunks(length, GBA_BLOCK_DATA, [&](uint8_t *block, uint32_t offset, uint32_t n) {
+        start_block(block, command);
         put_le(block + 4, uint32_t(address) + offset, addressBytes);
         put_le(block + 8, n, 2);
         std::memcpy(block + GBA_DATA_OFFSET, data + offset, n);
-    }
-    return send_command(file.data(), uint32_t(file.size()));
+    });
 }
 
 int32_t read_eeprom(uint8_t command, int32_t address, uint8_t *buffer, uint32_t length)
