@@ -163,7 +163,7 @@ TEST(BoardsimGbaCartridge, OpenBusPastTheRomAndEepromWidth)
     EXPECT_EQ(cart.save()[8191], 8);
 }
 
-TEST(BoardsimGbaCartridge, Flash128KSwitchesBanks)
+TEST(BoardsimGbaCartridge, Flash128KErasesAndSwitchesBanks)
 {
     ManualClock time;
     GbaCartridge cart(std::vector<uint8_t>(0x100), GbaSaveKind::Flash128K, time.clock());
@@ -172,6 +172,13 @@ TEST(BoardsimGbaCartridge, Flash128KSwitchesBanks)
         cart.saveWrite(0x2AAA, 0x55);
         cart.saveWrite(0x5555, c);
     };
+    EXPECT_EQ(cart.saveRead(0), 0x00); // holds an old save
+    command(0x80);
+    command(0x10);
+    EXPECT_NE(cart.saveRead(0), 0xFF);
+    time.now += std::chrono::seconds(1);
+    EXPECT_EQ(cart.saveRead(0), 0xFF);
+
     command(0xB0);
     cart.saveWrite(0x0000, 1);
     command(0xA0);
