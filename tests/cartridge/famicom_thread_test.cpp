@@ -134,4 +134,19 @@ TEST_F(FamicomThreadTest, CancelOutsideAnEraseWaitIsClearedByTheNextRun)
     EXPECT_EQ(worker.cancelFlag.loadRelaxed(), 0);
 }
 
+TEST_F(FamicomThreadTest, EmptyOrMissingFlashImageFailsBeforeAnyErase)
+{
+    script("function cpu_erase(ctx, a, b) { print(\"erasing\"); }");
+    const std::string empty = dir.file("empty.gb");
+    std::ofstream(empty).close();
+    for (const std::string &image : {empty, dir.file("missing.gb")}) {
+        SCOPED_TRACE(image);
+        worker.operation = GB_WRITE_FLASH;
+        worker.fileName = QString::fromStdString(image);
+        const WorkerRun result = run();
+        EXPECT_EQ(result.outcome(), 0);
+        EXPECT_EQ(result.log(), (QStringList{"Read file :" + worker.fileName, "Read File error."}));
+    }
+}
+
 } // namespace
