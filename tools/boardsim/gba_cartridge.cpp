@@ -1,5 +1,6 @@
 #include "gba_cartridge.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -51,6 +52,9 @@ GbaCartridge::GbaCartridge(std::vector<uint8_t> rom, GbaSaveKind save, SimClock 
     case GbaSaveKind::Eeprom512: bytes_.assign(512, 0xFF); break;
     case GbaSaveKind::Eeprom8K: bytes_.assign(0x2000, 0xFF); break;
     }
+    // A flash chip that already holds a save: nothing reads erased until it has been erased.
+    if (flash_)
+        std::fill(flash_->array().begin(), flash_->array().end(), 0x00);
 }
 
 uint8_t GbaCartridge::romByte(uint32_t address) const
@@ -59,6 +63,16 @@ uint8_t GbaCartridge::romByte(uint32_t address) const
         return rom_[address];
     const uint32_t halfword = (address >> 1) & 0xFFFF;
     return uint8_t(address & 1 ? halfword >> 8 : halfword);
+}
+
+void GbaCartridge::readRom(uint64_t address, uint8_t *buffer, size_t length) const
+{
+    if (address + length <= rom_.size()) {
+        std::memcpy(buffer, rom_.data() + address, length);
+        return;
+    }
+    for (size_t i = 0; i < length; ++i)
+        buffer[i] = romByte(uint32_t(address + i));
 }
 
 uint8_t GbaCartridge::saveRead(uint16_t address)

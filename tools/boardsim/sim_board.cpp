@@ -1,6 +1,7 @@
 #include "sim_board.h"
 
 #include "bootloader_model.h"
+#include "cartridge_slot.h"
 
 #include <fstream>
 #include <iterator>
@@ -55,6 +56,7 @@ void installBoardCore(SimBoard &board)
 void install_sim_modules(SimBoard &board)
 {
     installBoardCore(board);
+    install_cartridge_slot(board);
     install_bootloader(board);
 }
 
