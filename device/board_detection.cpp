@@ -12,17 +12,7 @@ namespace {
 
 constexpr int kBoardVendorId = 0x0483;
 constexpr int kBoardProductId = 0x5750;
-constexpr uint8_t HID_GET_ID = 0x10;
-constexpr uint8_t HID_GET_LABEL = 0x11;
-constexpr uint8_t SYS_CLASS = 0xF0;
-constexpr uint8_t SYS_GET_ID = 0x04;
-
-constexpr uint32_t kInfoBlockOffset = 8192;
-constexpr uint32_t kInfoBlockSize = 1024;
 constexpr size_t kMaxLabel = 61;
-constexpr size_t kBootLabelOffset = 256;
-constexpr size_t kBootIdOffset = 512;
-constexpr size_t kVersionOffset = 1016;
 
 // One character per byte, up to the first NUL or the end of the field, cut to `limit`.
 std::string textAt(const uint8_t *field, size_t fieldSize, size_t limit)
@@ -121,14 +111,14 @@ bool find_msc_device()
             break;
     deviceInfo.volumeName.resize(cut);
     deviceInfo.boardLabel = textAt(block, kInfoBlockSize, kMaxLabel);
-    deviceInfo.firmwareVersion = decimalAt(block + kVersionOffset, kInfoBlockSize - kVersionOffset);
+    deviceInfo.firmwareVersion = decimalAt(block + kInfoVersionOffset, kInfoBlockSize - kInfoVersionOffset);
 
-    if (startsWithBoot(block + kBootLabelOffset)) {
-        std::memcpy(deviceInfo.boardId, block + kBootIdOffset, sizeof deviceInfo.boardId);
+    if (startsWithBoot(block + kInfoBootLabelOffset)) {
+        std::memcpy(deviceInfo.boardId, block + kInfoBoardIdOffset, sizeof deviceInfo.boardId);
         return true;
     }
     // SYS_GET_ID is built over the block just read: bytes 3-509 go out as the board wrote them.
-    block[1] = SYS_CLASS;
+    block[1] = kSysCommandClass;
     block[2] = SYS_GET_ID;
     bool replied = send_command_blocks(block, kCommandBlockSize) == int32_t(kCommandBlockSize)
                    && read_status_file(0, block, kInfoBlockSize) >= int32_t(sizeof deviceInfo.boardId);

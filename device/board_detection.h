@@ -1,8 +1,22 @@
 // Finding the one cartridge board and keeping its identity.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The board's information block: 1024 bytes at offset 8192 of the status file.
+constexpr uint32_t kInfoBlockOffset = 8192;
+constexpr uint32_t kInfoBlockSize = 1024;
+constexpr size_t kInfoBootLabelOffset = 256; // "BOOT" here: a bootloader part follows
+constexpr size_t kInfoBoardIdOffset = 512;   // board id of a bootloader part
+constexpr size_t kInfoVersionOffset = 1016;  // firmware version, decimal text
+
+// Board commands of detection: SYS_ as a command block of class 0xF0, HID_ as a report.
+constexpr uint8_t kSysCommandClass = 0xF0;
+constexpr uint8_t SYS_GET_ID = 0x04;
+constexpr uint8_t HID_GET_ID = 0x10;
+constexpr uint8_t HID_GET_LABEL = 0x11;
 
 // State of the one detected board, shared by the whole program (one board at a time, no lock).
 struct DeviceInfo {

@@ -25,8 +25,11 @@ bool matches(int filter, int value)
     return filter <= 0 || filter == value;
 }
 
-HidDevice *deviceAt(int index)
+// The device for a transfer of `length` payload bytes; nullptr when the transfer can't be made.
+HidDevice *deviceFor(int index, const uint8_t *payload, unsigned length)
 {
+    if (length + 1 > kWireBufferSize || (length && !payload))
+        return nullptr;
     if (index < 0 || static_cast<size_t>(index) >= openDevices.size())
         return nullptr;
     return openDevices[static_cast<size_t>(index)].get();
@@ -60,9 +63,7 @@ int hid_open(int max, int vendorId, int productId, int usagePage, int usage)
 
 int hid_send(int deviceIndex, const uint8_t *payload, unsigned length, int timeoutMs)
 {
-    if (length + 1 > kWireBufferSize || (length && !payload))
-        return -1;
-    HidDevice *device = deviceAt(deviceIndex);
+    HidDevice *device = deviceFor(deviceIndex, payload, length);
     if (!device)
         return -1;
     std::lock_guard<std::mutex> lock(sendLock);
@@ -79,9 +80,7 @@ int hid_send(int deviceIndex, const uint8_t *payload, unsigned length, int timeo
 
 int hid_recv(int deviceIndex, uint8_t *payload, unsigned length, int timeoutMs)
 {
-    if (length + 1 > kWireBufferSize || (length && !payload))
-        return -1;
-    HidDevice *device = deviceAt(deviceIndex);
+    HidDevice *device = deviceFor(deviceIndex, payload, length);
     if (!device)
         return -1;
     std::lock_guard<std::mutex> lock(recvLock);

@@ -229,19 +229,12 @@ TEST_F(BoardDetection, FailedDetectionNamesNoDriveButKeepsTheLastId)
 {
     ASSERT_TRUE(detect_device());
     board.drives().removeDrive(kRoot);
-    board.drives().writes.clear();
-    board.drives().reads.clear();
 
     EXPECT_FALSE(detect_device());
 
     EXPECT_TRUE(deviceInfo.rootPath.empty());
     EXPECT_EQ(detectedId(), kBoardId);
-    uint8_t block[512] = {0, 0xF0, 0x04};
-    EXPECT_EQ(send_command_blocks(block, sizeof block), 0);
-    uint8_t reply[1024];
-    EXPECT_EQ(read_status_file(0, reply, sizeof reply), 0);
-    EXPECT_TRUE(board.drives().writes.empty());
-    EXPECT_TRUE(board.drives().reads.empty());
+    EXPECT_TRUE(link_reaches_no_drive(board.drives()));
 }
 
 TEST_F(BoardDetection, GetBoardIdNeedsRoomForEightBytes)

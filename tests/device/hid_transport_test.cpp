@@ -1,3 +1,4 @@
+#include "board_detection.h"
 #include "fake_hid_board.h"
 #include "hid_transport.h"
 
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr uint8_t HID_GET_LABEL = 0x11;
 constexpr int kVid = FakeHidBoard::kVendorId;
 constexpr int kPid = FakeHidBoard::kProductId;
 

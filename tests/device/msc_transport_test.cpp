@@ -106,12 +106,7 @@ TEST_F(CommandFiles, NothingIsWrittenOnceTheBoardsDriveIsGone)
     board.drives().removeDrive(kRoot);
     board.drives().addDrive(kRoot, nullptr);
 
-    uint8_t block[512] = {};
-    EXPECT_EQ(send_command_blocks(block, sizeof block), 0);
-    uint8_t reply[16];
-    EXPECT_EQ(read_status_file(0, reply, sizeof reply), 0);
-    EXPECT_TRUE(board.drives().writes.empty());
-    EXPECT_TRUE(board.drives().reads.empty());
+    EXPECT_TRUE(link_reaches_no_drive(board.drives()));
 }
 
 TEST_F(CommandFiles, BoardFileReads)
@@ -174,12 +169,9 @@ TEST_F(CommandFiles, NullBufferReadsNothing)
 TEST(CommandFilesWithoutDrive, BeforeAnyDetectionNothingGoesAnywhere)
 {
     InProcessBoard board;
-    uint8_t block[512] = {};
-    EXPECT_EQ(send_command_blocks(block, sizeof block), 0);
-    uint8_t buffer[1024];
-    EXPECT_EQ(read_status_file(0, buffer, sizeof buffer), 0);
-    EXPECT_EQ(read_dump_file(0, buffer, 16), 0);
-    EXPECT_TRUE(board.drives().writes.empty());
+    EXPECT_TRUE(link_reaches_no_drive(board.drives()));
+    uint8_t buffer[4096];
+    EXPECT_EQ(read_dump_file(0, buffer, sizeof buffer), 0);
     EXPECT_TRUE(board.drives().reads.empty());
 }
 

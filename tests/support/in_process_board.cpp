@@ -2,6 +2,7 @@
 
 #include "board_detection.h"
 #include "hid_transport.h"
+#include "msc_transport.h"
 
 SimDrive &InProcessDrives::addDrive(const std::string &root, BoardModel *board, bool removable,
                                     const std::string &label)
@@ -102,4 +103,18 @@ InProcessBoard::~InProcessBoard()
     hid_set_backend(nullptr);
     set_platform(nullptr);
     deviceInfo = DeviceInfo();
+}
+
+testing::AssertionResult link_reaches_no_drive(InProcessDrives &drives)
+{
+    size_t writes = drives.writes.size(), reads = drives.reads.size();
+    uint8_t block[512] = {0, kSysCommandClass, SYS_GET_ID};
+    int32_t sent = send_command_blocks(block, sizeof block);
+    uint8_t reply[16];
+    int32_t read = read_status_file(0, reply, sizeof reply);
+    if (sent || read || drives.writes.size() != writes || drives.reads.size() != reads)
+        return testing::AssertionFailure() << "sent " << sent << ", read " << read << ", "
+                                           << drives.writes.size() - writes << " writes, "
+                                           << drives.reads.size() - reads << " reads reached a drive";
+    return testing::AssertionSuccess();
 }

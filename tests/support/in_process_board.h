@@ -5,6 +5,8 @@
 #include "platform.h"
 #include "sim_board.h"
 
+#include <gtest/gtest.h>
+
 #include <list>
 #include <string>
 #include <vector>
@@ -74,3 +76,7 @@ private:
     SimBoard sim_;
     InProcessDrives drives_;
 };
+
+// Sends a command and reads the status file: success when both give 0 and nothing reached any
+// drive of `drives`.
+testing::AssertionResult link_reaches_no_drive(InProcessDrives &drives);

@@ -7,13 +7,6 @@
 
 namespace {
 
-constexpr size_t kLabelOffset = 0;
-constexpr size_t kBootLabelOffset = 256;
-constexpr size_t kBoardIdOffset = 512;
-constexpr size_t kVersionOffset = 1016;
-constexpr uint8_t SYS_CLASS = 0xF0;
-constexpr uint8_t SYS_GET_ID = 0x04;
-
 bool blockIsFramed(const uint8_t *block)
 {
     uint16_t crc = crc16_xmodem(block, BoardModel::kBlockSize - 2);
@@ -27,7 +20,7 @@ BoardModel::BoardModel() : reply_(kInfoBlockOffset, 0), info_(kInfoBlockSize, 0)
     setLabel("QRD_PCB02_FW310");
     setFirmwareVersionText("310");
     setBoardId({0x4D, 0x4F, 0x52, 0x51, 0x55, 0x49, 0x4C, 0x01});
-    setCommandHandler(SYS_CLASS, SYS_GET_ID, [this](const uint8_t *) {
+    setCommandHandler(kSysCommandClass, SYS_GET_ID, [this](const uint8_t *) {
         setReply(boardId_.data(), boardId_.size());
     });
 }
@@ -41,24 +34,24 @@ void BoardModel::putText(size_t offset, size_t room, const std::string &text)
 
 void BoardModel::setLabel(const std::string &label)
 {
-    putText(kLabelOffset, kBootLabelOffset - 1, label);
+    putText(0, kInfoBootLabelOffset - 1, label);
 }
 
 void BoardModel::setFirmwareVersionText(const std::string &version)
 {
-    putText(kVersionOffset, kInfoBlockSize - kVersionOffset, version);
+    putText(kInfoVersionOffset, kInfoBlockSize - kInfoVersionOffset, version);
 }
 
 void BoardModel::setBootloaderLabel(const std::string &label)
 {
-    putText(kBootLabelOffset, kBoardIdOffset - kBootLabelOffset - 1, label);
+    putText(kInfoBootLabelOffset, kInfoBoardIdOffset - kInfoBootLabelOffset - 1, label);
 }
 
 void BoardModel::setBoardId(const std::array<uint8_t, 8> &id)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     boardId_ = id;
-    std::copy(id.begin(), id.end(), info_.begin() + kBoardIdOffset);
+    std::copy(id.begin(), id.end(), info_.begin() + kInfoBoardIdOffset);
 }
 
 std::array<uint8_t, 8> BoardModel::boardId() const
@@ -70,7 +63,7 @@ std::array<uint8_t, 8> BoardModel::boardId() const
 std::string BoardModel::label() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto end = std::find(info_.begin(), info_.begin() + kBootLabelOffset, 0);
+    auto end = std::find(info_.begin(), info_.begin() + kInfoBootLabelOffset, 0);
     return std::string(info_.begin(), end);
 }
 

@@ -10,6 +10,8 @@
 // under that lock and may call back into the model.
 #pragma once
 
+#include "board_detection.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -21,8 +23,8 @@
 
 class BoardModel {
 public:
-    static constexpr size_t kInfoBlockOffset = 8192;
-    static constexpr size_t kInfoBlockSize = 1024;
+    static constexpr size_t kInfoBlockOffset = ::kInfoBlockOffset;
+    static constexpr size_t kInfoBlockSize = ::kInfoBlockSize;
     static constexpr size_t kStatusFileSize = kInfoBlockOffset + kInfoBlockSize;
     static constexpr size_t kBlockSize = 512;
     static constexpr const char *kStatusFile = "KLOMAPSY.DMP";

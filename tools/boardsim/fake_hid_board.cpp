@@ -1,15 +1,10 @@
 #include "fake_hid_board.h"
 
+#include "board_detection.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-namespace {
-
-constexpr uint8_t HID_GET_ID = 0x10;
-constexpr uint8_t HID_GET_LABEL = 0x11;
-
-} // namespace
 
 class FakeHidDevice : public HidDevice {
 public:
