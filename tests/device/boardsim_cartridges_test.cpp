@@ -123,7 +123,7 @@ TEST(BoardsimGbFlash, ChipEraseTakesItsTimeThenProgrammingClearsBits)
 {
     ManualClock time;
     GbFlashCartridge cart(std::vector<uint8_t>(0x100000, 0x12), 0, time.clock());
-    cart.chip().setEraseTimes(std::chrono::milliseconds(800), std::chrono::milliseconds(10));
+    cart.chip().setChipEraseTime(std::chrono::milliseconds(800));
     const std::pair<uint16_t, uint8_t> erase[] = {{0xAAA, 0xAA}, {0x555, 0x55}, {0xAAA, 0x80},
                                                   {0xAAA, 0xAA}, {0x555, 0x55}, {0xAAA, 0x10}};
     for (auto [address, value] : erase)
@@ -163,7 +163,7 @@ TEST(BoardsimGbaCartridge, OpenBusPastTheRomAndEepromWidth)
     EXPECT_EQ(cart.save()[8191], 8);
 }
 
-TEST(BoardsimGbaCartridge, Flash128KSwitchesBanks)
+TEST(BoardsimGbaCartridge, Flash128KErasesAndSwitchesBanks)
 {
     ManualClock time;
     GbaCartridge cart(std::vector<uint8_t>(0x100), GbaSaveKind::Flash128K, time.clock());
@@ -172,6 +172,13 @@ TEST(BoardsimGbaCartridge, Flash128KSwitchesBanks)
         cart.saveWrite(0x2AAA, 0x55);
         cart.saveWrite(0x5555, c);
     };
+    EXPECT_EQ(cart.saveRead(0), 0x00); // holds an old save
+    command(0x80);
+    command(0x10);
+    EXPECT_NE(cart.saveRead(0), 0xFF);
+    time.now += std::chrono::seconds(1);
+    EXPECT_EQ(cart.saveRead(0), 0xFF);
+
     command(0xB0);
     cart.saveWrite(0x0000, 1);
     command(0xA0);

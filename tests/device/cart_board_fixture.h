@@ -6,6 +6,7 @@
 #include "board_model.h"
 #include "cart_ops.h"
 #include "cartridge_slot.h"
+#include "in_process_board.h"
 #include "platform.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,19 @@
 #include <string>
 #include <vector>
 
+// The drive is link's in-process one; this fixture sits in front of it to keep each command file's
+// blocks together and to make status-file reads fail on demand.
 class CartBoardFixture : public ::testing::Test, private Platform {
 protected:
     static constexpr const char *kRoot = "/in-process-board/";
 
     void SetUp() override
     {
+        drives_.addDrive(kRoot, &board);
         set_platform(this);
         deviceInfo = DeviceInfo{};
         deviceInfo.rootPath = kRoot;
-        deviceInfo.rootVolume = kVolume;
+        deviceInfo.rootVolume = drives_.volumeId(kRoot);
         cartOps = CartOps{};
     }
     void TearDown() override
@@ -34,37 +38,33 @@ protected:
     }
 
     // The board unplugged: every send and read fails from now on.
-    void unplug() { present_ = false; }
+    void unplug() { drives_.removeDrive(kRoot); }
     // Lets `count` more status-file reads succeed, then fails the rest; -1: no limit.
     void failStatusReadsAfter(int count) { statusReadsLeft_ = count; }
 
-    // The command files written since `from`, one entry per file with its blocks.
-    std::vector<std::vector<std::vector<uint8_t>>> files(size_t from = 0) const { return {files_.begin() + long(from), files_.end()}; }
+    // The command files written since the `from`-th, one entry per file with its blocks.
+    std::vector<std::vector<std::vector<uint8_t>>> files(size_t from = 0) const
+    {
+        return {files_.begin() + long(from), files_.end()};
+    }
     size_t fileCount() const { return files_.size(); }
 
     BoardModel board;
     CartridgeSlot slot{board};
 
 private:
-    static constexpr uint64_t kVolume = 0xB0A2D;
-
-    std::string nameOf(const std::string &path) const { return path.substr(std::strlen(kRoot)); }
-
-    std::vector<std::string> driveRoots() override { return {kRoot}; }
-    bool isRemovable(const std::string &) override { return true; }
-    std::string volumeLabel(const std::string &) override { return "BOARD"; }
-    uint64_t volumeId(const std::string &) override { return present_ ? kVolume : 0; }
+    std::vector<std::string> driveRoots() override { return drives_.driveRoots(); }
+    bool isRemovable(const std::string &root) override { return drives_.isRemovable(root); }
+    std::string volumeLabel(const std::string &root) override { return drives_.volumeLabel(root); }
+    uint64_t volumeId(const std::string &root) override { return drives_.volumeId(root); }
     int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) override
     {
-        const std::string name = nameOf(path);
-        if (!present_ || !board.hasFile(name))
-            return -1;
-        if (name == BoardModel::kStatusFile && statusReadsLeft_ >= 0) {
+        if (path == std::string(kRoot) + BoardModel::kStatusFile && statusReadsLeft_ >= 0) {
             if (statusReadsLeft_ == 0)
                 return -1;
             --statusReadsLeft_;
         }
-        return int64_t(board.readFile(name, offset, buffer, length));
+        return drives_.readUncached(path, offset, buffer, length);
     }
     int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override
     {
@@ -72,10 +72,10 @@ private:
         for (size_t at = 0; at < length; at += BoardModel::kBlockSize)
             blocks.emplace_back(data + at, data + at + BoardModel::kBlockSize);
         files_.push_back(blocks);
-        return board.writeCommandFile(nameOf(path), data, length) ? int64_t(length) : -1;
+        return drives_.writeCommandFile(path, data, length);
     }
 
-    bool present_ = true;
+    InProcessDrives drives_;
     int statusReadsLeft_ = -1;
     std::vector<std::vector<std::vector<uint8_t>>> files_;
 };

@@ -93,6 +93,7 @@ void CartridgeSlot::insertGb(std::unique_ptr<GbCartridge> cartridge)
     eject();
     gb_ = std::move(cartridge);
     gbInserted_ = true;
+    applyEraseTime();
 }
 
 void CartridgeSlot::insertGba(std::unique_ptr<GbaCartridge> cartridge)
@@ -100,6 +101,23 @@ void CartridgeSlot::insertGba(std::unique_ptr<GbaCartridge> cartridge)
     eject();
     gba_ = std::move(cartridge);
     gbaInserted_ = true;
+    applyEraseTime();
+}
+
+void CartridgeSlot::setFlashEraseTime(std::chrono::milliseconds time)
+{
+    eraseTime_ = time;
+    applyEraseTime();
+}
+
+void CartridgeSlot::applyEraseTime()
+{
+    if (!eraseTime_)
+        return;
+    if (auto *flashCart = dynamic_cast<GbFlashCartridge *>(gb_.get()))
+        flashCart->chip().setChipEraseTime(*eraseTime_);
+    if (FlashChip *flash = gba_->flash())
+        flash->setChipEraseTime(*eraseTime_);
 }
 
 void CartridgeSlot::eject()

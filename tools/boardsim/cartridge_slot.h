@@ -7,7 +7,11 @@
 #include "gb_cartridge.h"
 #include "gba_cartridge.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
+
+class SimBoard;
 
 class CartridgeSlot {
 public:
@@ -27,6 +31,8 @@ public:
     // GBA ROM reads of firmware 310 on: "DUMP.ROM" at the bus address (the default). Older
     // firmware: from offset 0 after a GBA_CMD_ROM_READ_SETUP, which newer firmware ignores.
     void setGbaDirectRomReads(bool direct) { gbaDirect_ = direct; }
+    // Chip erase time of the flash chips, of the cartridge inserted now and of later ones.
+    void setFlashEraseTime(std::chrono::milliseconds time);
 
 private:
     void onGbCommand(const uint8_t *block);
@@ -38,6 +44,7 @@ private:
     void gbaEepromWrite(const uint8_t *block, unsigned addressBits, unsigned addressBytes);
     void gbaFlashCommand(uint8_t command);
     void gbaFlashBank(uint32_t bank);
+    void applyEraseTime();
 
     BoardModel &board_;
     Mode mode_ = Mode::None;
@@ -48,4 +55,8 @@ private:
     bool gbaInserted_ = false;
     bool gbaDirect_ = true;
     uint32_t gbaReadBase_ = 0;
+    std::optional<std::chrono::milliseconds> eraseTime_;
 };
+
+// Puts a cartridge slot on `board` with the settings that choose its cartridge (cartridge_settings.cpp).
+void install_cartridge_slot(SimBoard &board);

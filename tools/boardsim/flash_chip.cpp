@@ -172,9 +172,3 @@ void FlashChip::resetCommandState()
     if (!busy())
         state_ = State::Read;
 }
-
-void FlashChip::setEraseTimes(std::chrono::milliseconds chip, std::chrono::milliseconds sector)
-{
-    config_.chipEraseTime = chip;
-    config_.sectorEraseTime = sector;
-}

@@ -39,7 +39,7 @@ public:
     bool busy();
     // Back to reading the array: what a power cycle does (an erase in progress runs on).
     void resetCommandState();
-    void setEraseTimes(std::chrono::milliseconds chip, std::chrono::milliseconds sector);
+    void setChipEraseTime(std::chrono::milliseconds time) { config_.chipEraseTime = time; }
     std::vector<uint8_t> &array() { return array_; }
     uint32_t size() const { return config_.size; }
 

@@ -1,5 +1,6 @@
 #include "gba_cartridge.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -51,6 +52,9 @@ GbaCartridge::GbaCartridge(std::vector<uint8_t> rom, GbaSaveKind save, SimClock 
     case GbaSaveKind::Eeprom512: bytes_.assign(512, 0xFF); break;
     case GbaSaveKind::Eeprom8K: bytes_.assign(0x2000, 0xFF); break;
     }
+    // A flash chip that already holds a save: nothing reads erased until it has been erased.
+    if (flash_)
+        std::fill(flash_->array().begin(), flash_->array().end(), 0x00);
 }
 
 uint8_t GbaCartridge::romByte(uint32_t address) const

@@ -1,5 +1,7 @@
 #include "sim_board.h"
 
+#include "cartridge_slot.h"
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -53,6 +55,7 @@ void installBoardCore(SimBoard &board)
 void install_sim_modules(SimBoard &board)
 {
     installBoardCore(board);
+    install_cartridge_slot(board);
 }
 
 SimBoard::SimBoard() : hid_(model_)
