@@ -1,6 +1,8 @@
 // MBC5: up to 8 MiB of ROM in 16 KiB banks (bank bits 0-7 at 0x2000, bit 8 at 0x3000) and up to
 // 128 KiB of RAM in 8 KiB banks at 0xA000 (bank at 0x4000, enabled by 0x0A at 0x0000).
 // Reads of 16 KiB and 8 KiB keep to whole 512-byte sectors.
+// Flash cartridges pair MBC5 banking with a JEDEC flash chip whose write enable follows the bus:
+// an x16 chip in byte mode takes its unlock cycles at 0xAAA/0x555, an x8 chip at 0x555/0x2AA.
 
 const BANK_SIZE = 0x4000;
 const RAM_BASE = 0xA000;
@@ -40,4 +42,36 @@ function save_dump(ctx, ramSize, size)
 function save_write(ctx, ramSize, size)
 {
     each_ram_bank(ctx, ramSize, ram_write);
+}
+
+// Chosen by cpu_erase from the probe's verdict, used again by cpu_flash.
+flashIs16Bit <- 0;
+
+function cpu_erase(ctx, romSize, flash16Bit)
+{
+    flashIs16Bit = flash16Bit;
+    local first = flash16Bit ? 0xAAA : 0x555;
+    local second = flash16Bit ? 0x555 : 0x2AA;
+    cpu_write(ctx, 0x2000, 1, 0x3000, 0);
+    // Back to reading the array, then chip erase; the program waits until address 0 reads 0xFF.
+    cpu_write(ctx, 0x0000, 0xF0);
+    cpu_write(ctx, first, 0xAA, second, 0x55, first, 0x80, first, 0xAA, second, 0x55, first, 0x10);
+}
+
+// The board programs every byte with the chip's unlock cycles: the 0x0E command uses those of an
+// x16 chip, the 0x0F command those of an x8 chip.
+function cpu_flash(ctx, romSize, size)
+{
+    rom_flash_cfg(ctx, flashIs16Bit ? 0 : 1);
+    for (local offset = 0; offset < romSize; offset += BANK_SIZE) {
+        local left = romSize - offset;
+        local length = left < BANK_SIZE ? left : BANK_SIZE;
+        if (offset == 0) {
+            rom_write(ctx, 0x0000, length);
+        } else {
+            select_rom_bank(ctx, offset / BANK_SIZE);
+            rom_write(ctx, 0x4000, length);
+        }
+    }
+    select_rom_bank(ctx, 1);
 }

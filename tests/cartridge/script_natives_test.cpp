@@ -201,3 +201,22 @@ TEST_F(ScriptNativesTest, CpuWriteFailsTheCallWhenTheBoardTookNothing)
     EXPECT_LT(run(entry_calling("cpu_write(ctx, 0x2000, 1)")), 0);
     ASSERT_EQ(fakeCart.writeLists.size(), 1u);
 }
+
+TEST_F(ScriptNativesTest, RomFlashCfgChoosesTheWriterByBitZero)
+{
+    registerNatives(GB_WRITE_FLASH);
+    struct Case {
+        const char *call;
+        CartWriteFn writer;
+    } cases[] = {
+        {"rom_flash_cfg(ctx, 3)", gb_rom_write_0f},
+        {"rom_flash_cfg(ctx, 2)", gb_rom_write_0e},
+        {"rom_flash_cfg(ctx, 0x100000001)", gb_rom_write_0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        cartOps.gbRomWrite = nullptr;
+        ASSERT_GE(run(entry_calling(c.call)), 0);
+        EXPECT_EQ(cartOps.gbRomWrite, c.writer);
+    }
+}

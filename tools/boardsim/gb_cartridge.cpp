@@ -1,5 +1,8 @@
 #include "gb_cartridge.h"
 
+#include "gb_mbc7_cartridge.h"
+#include "gb_tama5_cartridge.h"
+
 namespace {
 
 constexpr uint32_t kRomBank = 0x4000;
@@ -318,6 +321,7 @@ std::unique_ptr<GbCartridge> make_gb_cartridge(const std::string &kind, std::vec
         {"rom", make_plain<RomOnlyCartridge>}, {"mbc1", make_plain<Mbc1Cartridge>},
         {"mbc2", make_plain<Mbc2Cartridge>},   {"mbc3", make_plain<Mbc3Cartridge>},
         {"mbc5", make_plain<Mbc5Cartridge>},   {"flash", make_flash},
+        {"mbc7", make_plain<Mbc7Cartridge>},   {"tama5", make_plain<Tama5Cartridge>},
     };
     if (rom.empty())
         return nullptr;

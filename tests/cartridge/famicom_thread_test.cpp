@@ -1,0 +1,137 @@
+// One run of the cartridge worker against the in-process board, with scripts written by the test.
+#include "cartridge_slot.h"
+#include "famicom_thread.h"
+#include "in_process_board.h"
+#include "temp_dir.h"
+#include "worker_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<uint8_t> file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class FamicomThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<uint8_t> rom(0x8000);
+        for (size_t i = 0; i < rom.size(); ++i)
+            rom[i] = uint8_t(i * 7 + 1);
+        slot.insertGb(make_gb_cartridge("rom", rom, 0));
+        worker.operation = GB_READ_ROM;
+        worker.romSize = 0x8000;
+        worker.fileName = QString::fromStdString(dir.file("out.gb"));
+    }
+
+    std::string script(const std::string &source)
+    {
+        const std::string path = dir.file("test.nut");
+        std::ofstream(path) << source;
+        worker.scriptPath = QString::fromStdString(path);
+        return path;
+    }
+
+    WorkerRun run()
+    {
+        WorkerRun result = run_worker(worker);
+        EXPECT_TRUE(result.endsWithProgressThenError());
+        return result;
+    }
+
+    TempDir dir;
+    InProcessBoard board;
+    CartridgeSlot slot{board.model()};
+    FamicomThread worker;
+};
+
+TEST_F(FamicomThreadTest, ScriptThatReadsLessStillGivesAFullSizeZeroFilledFile)
+{
+    script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x400); }");
+    const WorkerRun result = run();
+    EXPECT_EQ(result.outcome(), 1);
+    const std::vector<uint8_t> out = file_bytes(worker.fileName.toStdString());
+    ASSERT_EQ(out.size(), 0x8000u);
+    EXPECT_EQ(out[0x3FF], uint8_t(0x3FF * 7 + 1));
+    EXPECT_EQ(std::count(out.begin() + 0x400, out.end(), 0), 0x8000 - 0x400);
+}
+
+TEST_F(FamicomThreadTest, ScriptFailuresEndTheRunWithTheirLinesAndNoFile)
+{
+    struct Case {
+        const char *source;
+        QStringList lines; // in order, at the end of the log
+    } cases[] = {
+        {"function save_dump(ctx, a, b) {}",
+         {"Start dump rom...", "Dump rom finish.", "script_dump_execute error."}},
+        {"function cpu_dump(ctx, a, b) {", {"dump core script error\n", "script_dump_execute error."}},
+        {"throw \"top level\";", {"dump core script error\n", "script_dump_execute error."}},
+        {"function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x8001); }",
+         {"Dump rom finish.", "script_dump_execute error."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        script(c.source);
+        const WorkerRun result = run();
+        EXPECT_EQ(result.outcome(), 0);
+        const QStringList log = result.log();
+        ASSERT_GE(log.size(), c.lines.size());
+        EXPECT_EQ(log.mid(log.size() - c.lines.size()), c.lines);
+        EXPECT_FALSE(std::filesystem::exists(worker.fileName.toStdString()));
+    }
+}
+
+TEST_F(FamicomThreadTest, UnknownOperationOpensNoScript)
+{
+    script("function cpu_dump(ctx, a, b) { print(\"ran\"); }");
+    worker.operation = 9;
+    const WorkerRun result = run();
+    EXPECT_EQ(result.outcome(), 0);
+    EXPECT_EQ(result.log(), (QStringList{"Unknow operate!", "script_dump_execute error."}));
+}
+
+TEST_F(FamicomThreadTest, PathsLongerThan260CharactersWork)
+{
+    std::string folder = dir.path();
+    for (int i = 0; i < 6; ++i)
+        folder += "/" + std::string(60, char('a' + i));
+    std::filesystem::create_directories(folder);
+    const std::string scriptPath = folder + "/gb_rom_only_with_a_long_name.nut";
+    std::ofstream(scriptPath) << "function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x4000); cpu_read(ctx, 0x4000, 0x4000); }";
+    worker.scriptPath = QString::fromStdString(scriptPath);
+    worker.fileName = QString::fromStdString(folder + "/dump.gb");
+    ASSERT_GT(worker.fileName.size(), 300);
+    const WorkerRun result = run();
+    EXPECT_EQ(result.outcome(), 1);
+    EXPECT_EQ(file_bytes(worker.fileName.toStdString()), slot.gb()->rom());
+}
+
+TEST_F(FamicomThreadTest, BufferThatCannotBeAllocatedFailsTheRun)
+{
+    script("function cpu_dump(ctx, a, b) {}");
+    worker.romSize = -1;
+    const WorkerRun result = run();
+    EXPECT_EQ(result.outcome(), 0);
+    ASSERT_FALSE(result.log().isEmpty());
+    EXPECT_TRUE(result.log().last().startsWith("Can not allocate"));
+    EXPECT_FALSE(std::filesystem::exists(worker.fileName.toStdString()));
+}
+
+TEST_F(FamicomThreadTest, CancelOutsideAnEraseWaitIsClearedByTheNextRun)
+{
+    script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x8000); }");
+    worker.canceled();
+    EXPECT_EQ(worker.cancelFlag.loadRelaxed(), 1);
+    EXPECT_EQ(run().outcome(), 1);
+    EXPECT_EQ(worker.cancelFlag.loadRelaxed(), 0);
+}
+
+} // namespace
