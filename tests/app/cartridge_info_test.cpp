@@ -1,16 +1,17 @@
 // The Info button against the simulated board, served in-process.
 #include "main_tab.h"
 
-#include "cartridge_slot.h"
 #include "console.h"
 #include "console_lines.h"
 #include "gba_list_lookup.h"
 #include "in_process_board.h"
 #include "sample_carts.h"
 #include "settings.h"
+#include "temp_dir.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,18 +47,27 @@ protected:
     // The console's lines after the greeting.
     QStringList shown() const { return consoleLines(tab.console).mid(3); }
 
+    // Inserts a cartridge through the simulator's own setting, which takes the image from a file.
+    // `before` and `after` stand around the image's path in the setting's value.
+    void insert(const std::string &setting, const std::vector<uint8_t> &rom, const std::string &before,
+                const std::string &after)
+    {
+        const std::string path = files.file("cart.bin");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), std::streamsize(rom.size()));
+        ASSERT_EQ(board.sim().control("set-" + setting + " " + before + path + after), "ok");
+    }
     void insertGb(const char *kind, uint8_t type, uint8_t romCode, uint8_t ramCode, size_t romSize, size_t ramSize)
     {
-        slot.insertGb(make_gb_cartridge(kind, make_gb_rom(romSize, "MORQUIL TEST", type, romCode, ramCode), ramSize));
+        insert("gb-cart", make_gb_rom(romSize, "MORQUIL TEST", type, romCode, ramCode),
+               std::string(kind) + ",", "," + std::to_string(ramSize));
     }
     void insertGba(const std::string &gameCode)
     {
-        slot.insertGba(std::make_unique<GbaCartridge>(make_gba_rom(0x400000, "MORQUIL TEST", gameCode),
-                                                      GbaSaveKind::Flash128K));
+        insert("gba-cart", make_gba_rom(0x400000, "MORQUIL TEST", gameCode), "", ",flash128k");
     }
 
+    TempDir files;
     InProcessBoard board;
-    CartridgeSlot slot{board.model()};
     MainTab tab;
 };
 
