@@ -2,14 +2,17 @@
 // simulator answers the same bytes.
 #pragma once
 
+#include "board_detection.h"
 #include "msc_transport.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <vector>
 
-// Byte 1 of a block: the command class.
-constexpr uint8_t CLASS_SYS = 0xF0;
-constexpr uint8_t CLASS_GB = 0x02;
-constexpr uint8_t CLASS_GBA = 0x03;
+// Byte 1 of a block: the command class (kSysCommandClass 0xF0 beside detection's commands).
+constexpr uint8_t kGbCommandClass = 0x02;
+constexpr uint8_t kGbaCommandClass = 0x03;
 
 // Byte 2 of a block.
 constexpr uint8_t SYS_MODE_GB = 0x02;
@@ -61,6 +64,26 @@ inline int32_t send_empty()
 {
     uint8_t none = 0;
     return send_command(&none, 0);
+}
+
+// Cuts `length` data bytes into chunks of `perBlock` counted from the start, one zeroed block per
+// chunk, and sends all blocks as one command file. `fill(block, offset, n)` writes block's fields
+// for the chunk of n bytes at data offset `offset`. Length 0 sends an empty file; a file too long
+// for a byte count (no caller comes near that) is not sent.
+template <typename Fill>
+int32_t send_in_chunks(uint32_t length, uint32_t perBlock, Fill fill)
+{
+    if (length == 0)
+        return send_empty();
+    const uint64_t blocks = length / perBlock + (length % perBlock != 0);
+    if (blocks * kCommandBlockSize > uint64_t(INT32_MAX))
+        return 0;
+    std::vector<uint8_t> file(size_t(blocks) * kCommandBlockSize, 0);
+    for (uint32_t k = 0; k < blocks; ++k) {
+        const uint32_t offset = k * perBlock;
+        fill(file.data() + size_t(k) * kCommandBlockSize, offset, std::min(perBlock, length - offset));
+    }
+    return send_command(file.data(), uint32_t(file.size()));
 }
 
 // One block with only the class and command bytes set, as its own command file.

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Each returns a byte count; 0 means failure.
+// Each returns a byte count; 0 means failure. Readers return the bytes delivered; writers the bytes
+// of their command file (512 per block), except the EEPROM writers (below).
 using CartReadFn = int32_t (*)(int32_t address, uint8_t *buffer, uint32_t length);
 using CartWriteFn = int32_t (*)(int32_t address, uint8_t *data, uint32_t length);
 using CartWriteListFn = int32_t (*)(const int32_t *addresses, const int32_t *values, uint32_t count);
@@ -42,9 +43,12 @@ enum GbaSaveHandlerSet : int32_t {
 int32_t gba_mode_init();
 // Firmware version that a board label stands for (0 when no known prefix).
 int32_t gba_version_from_label(const char *label);
+// Installs the save reader and writer of `set`; any other value changes nothing. Returns 0.
 int32_t gba_select_save_handlers(int32_t set);
 int32_t gba_flash_erase();
 int32_t gba_read_by_command(int32_t address, uint8_t *buffer, uint32_t length);
+// The SRAM and flash-save readers ask in requests of at most 4096 bytes and return the bytes
+// delivered from the start: a request that could not be sent or read ends the read there.
 int32_t gba_sram_read(int32_t address, uint8_t *buffer, uint32_t length);
 int32_t gba_sram_write(int32_t address, uint8_t *data, uint32_t length);
 int32_t gba_flash64k_read(int32_t address, uint8_t *buffer, uint32_t length);
@@ -52,6 +56,9 @@ int32_t gba_flash64k_write(int32_t address, uint8_t *data, uint32_t length);
 int32_t gba_flash128k_read(int32_t address, uint8_t *buffer, uint32_t length);
 int32_t gba_flash128k_write(int32_t address, uint8_t *data, uint32_t length);
 int32_t gba_eeprom512_read(int32_t address, uint8_t *buffer, uint32_t length);
+// The EEPROM writers send nothing and return 0 for less than 512 bytes. The 512-byte one writes
+// data bytes 0-511 at address 0 and returns the second send's result; the 8 KiB one returns
+// `length` (see gba_commands.cpp for a length that is not a multiple of 512).
 int32_t gba_eeprom512_write(int32_t address, uint8_t *data, uint32_t length);
 int32_t gba_eeprom8k_read(int32_t address, uint8_t *buffer, uint32_t length);
 int32_t gba_eeprom8k_write(int32_t address, uint8_t *data, uint32_t length);

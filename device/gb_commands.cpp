@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 CartOps cartOps;
 
@@ -16,17 +15,11 @@ namespace {
 // Chunks of 480 bytes, one block each, all in one command file.
 int32_t send_gb_data(uint8_t command, int32_t address, const uint8_t *data, uint32_t length, bool enciphered)
 {
-    if (length == 0)
-        return send_empty();
-    const uint32_t blocks = (length + GB_BLOCK_DATA - 1) / GB_BLOCK_DATA;
-    std::vector<uint8_t> file(size_t(blocks) * kCommandBlockSize, 0);
-    for (uint32_t k = 0; k < blocks; ++k) {
-        uint8_t *block = file.data() + size_t(k) * kCommandBlockSize;
-        const uint8_t *chunk = data + size_t(k) * GB_BLOCK_DATA;
-        const uint32_t n = std::min(GB_BLOCK_DATA, length - k * GB_BLOCK_DATA);
-        block[1] = CLASS_GB;
+    return send_in_chunks(length, GB_BLOCK_DATA, [&](uint8_t *block, uint32_t offset, uint32_t n) {
+        const uint8_t *chunk = data + offset;
+        block[1] = kGbCommandClass;
         block[2] = command;
-        put_le(block + 3, uint32_t(address) + GB_BLOCK_DATA * k, 2);
+        put_le(block + 3, uint32_t(address) + offset, 2);
         put_le(block + 5, n, 2);
         std::memcpy(block + GB_DATA_OFFSET, chunk, n);
         if (enciphered) {
@@ -40,20 +33,19 @@ int32_t send_gb_data(uint8_t command, int32_t address, const uint8_t *data, uint
             blowfish_encrypt_buffer(head, GB_ENCIPHERED_BYTES);
             std::memcpy(block + GB_DATA_OFFSET, head, GB_ENCIPHERED_BYTES);
         }
-    }
-    return send_command(file.data(), uint32_t(file.size()));
+    });
 }
 
 } // namespace
 
 int32_t gb_mode_init()
 {
-    send_bare(CLASS_SYS, SYS_MODE_GB);
+    send_bare(kSysCommandClass, SYS_MODE_GB);
     cartOps.gbRead = read_dump_at_address;
     cartOps.gbWriteList = gb_write_list;
     cartOps.gbRamWrite = gb_ram_write;
     cartOps.gbRomWrite = gb_rom_write_0e;
-    return send_bare(CLASS_GB, GB_CMD_INIT);
+    return send_bare(kGbCommandClass, GB_CMD_INIT);
 }
 
 int32_t gb_select_rom_write(int32_t flag)
@@ -69,17 +61,13 @@ int32_t read_dump_at_address(int32_t address, uint8_t *buffer, uint32_t length)
 
 int32_t gb_write_list(const int32_t *addresses, const int32_t *values, uint32_t count)
 {
-    if (count == 0)
-        return send_empty();
-    std::vector<uint8_t> file(size_t(count) * kCommandBlockSize, 0);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t *block = file.data() + size_t(i) * kCommandBlockSize;
-        block[1] = CLASS_GB;
+    // One block per entry, as chunks of one.
+    return send_in_chunks(count, 1, [&](uint8_t *block, uint32_t i, uint32_t) {
+        block[1] = kGbCommandClass;
         block[2] = GB_CMD_WRITE_LIST;
         put_le(block + 3, uint32_t(addresses[i]), 2);
         block[5] = uint8_t(values[i]);
-    }
-    return send_command(file.data(), uint32_t(file.size()));
+    });
 }
 
 int32_t gb_ram_write(int32_t address, uint8_t *data, uint32_t length)

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 using namespace cart_blocks;
 
@@ -39,7 +38,7 @@ int32_t decimal_prefix(const char *text)
 uint8_t *start_block(uint8_t *block, uint8_t command)
 {
     std::memset(block, 0, kCommandBlockSize);
-    block[1] = CLASS_GBA;
+    block[1] = kGbaCommandClass;
     block[2] = command;
     return block;
 }
@@ -50,6 +49,8 @@ uint8_t *start_block(uint8_t *block, uint8_t command)
 // stale status-file bytes off as save data.
 int32_t read_save_in_requests(uint8_t command, int32_t address, uint8_t *buffer, uint32_t length)
 {
+    if (length > uint32_t(INT32_MAX))
+        return 0;
     uint32_t done = 0;
     while (done < length) {
         const uint32_t n = std::min(GBA_SAVE_REQUEST, length - done);
@@ -70,19 +71,12 @@ int32_t read_save_in_requests(uint8_t command, int32_t address, uint8_t *buffer,
 int32_t write_save_in_blocks(uint8_t command, unsigned addressBytes, int32_t address, const uint8_t *data,
                              uint32_t length)
 {
-    if (length == 0)
-        return send_empty();
-    const uint32_t blocks = (length + GBA_BLOCK_DATA - 1) / GBA_BLOCK_DATA;
-    std::vector<uint8_t> file(size_t(blocks) * kCommandBlockSize, 0);
-    for (uint32_t k = 0; k < blocks; ++k) {
-        const uint32_t offset = k * GBA_BLOCK_DATA;
-        const uint32_t n = std::min(GBA_BLOCK_DATA, length - offset);
-        uint8_t *block = start_block(file.data() + size_t(k) * kCommandBlockSize, command);
+    return send_in_chunks(length, GBA_BLOCK_DATA, [&](uint8_t *block, uint32_t offset, uint32_t n) {
+        start_block(block, command);
         put_le(block + 4, uint32_t(address) + offset, addressBytes);
         put_le(block + 8, n, 2);
         std::memcpy(block + GBA_DATA_OFFSET, data + offset, n);
-    }
-    return send_command(file.data(), uint32_t(file.size()));
+    });
 }
 
 int32_t read_eeprom(uint8_t command, int32_t address, uint8_t *buffer, uint32_t length)
@@ -123,12 +117,12 @@ int32_t gba_version_from_label(const char *label)
 
 int32_t gba_mode_init()
 {
-    send_bare(CLASS_SYS, SYS_MODE_GBA);
+    send_bare(kSysCommandClass, SYS_MODE_GBA);
     const int32_t version = gba_version_from_label(deviceInfo.boardLabel.c_str());
     cartOps.gbaRomRead = version < kDirectReadVersion ? gba_read_by_command : read_dump_at_address;
     cartOps.gbaSaveRead = gba_sram_read;
     cartOps.gbaSaveWrite = gba_sram_write;
-    return send_bare(CLASS_GBA, GBA_CMD_INIT);
+    return send_bare(kGbaCommandClass, GBA_CMD_INIT);
 }
 
 int32_t gba_select_save_handlers(int32_t set)
@@ -153,7 +147,7 @@ int32_t gba_select_save_handlers(int32_t set)
 
 int32_t gba_flash_erase()
 {
-    return send_bare(CLASS_GBA, GBA_CMD_FLASH_ERASE);
+    return send_bare(kGbaCommandClass, GBA_CMD_FLASH_ERASE);
 }
 
 int32_t gba_read_by_command(int32_t address, uint8_t *buffer, uint32_t length)
@@ -219,7 +213,7 @@ int32_t gba_eeprom512_write(int32_t, uint8_t *data, uint32_t length)
 // result counts only the whole units before it.
 int32_t gba_eeprom8k_write(int32_t address, uint8_t *data, uint32_t length)
 {
-    if (length < kEepromUnit)
+    if (length < kEepromUnit || length > uint32_t(INT32_MAX))
         return 0;
     for (uint32_t offset = 0; offset < length; offset += kEepromUnit) {
         const uint32_t unitAddress = uint32_t(address) + offset;

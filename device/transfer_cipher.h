@@ -15,6 +15,7 @@ void blowfish_encrypt_block(const BlowfishSchedule &schedule, uint32_t &left, ui
 void blowfish_decrypt_block(const BlowfishSchedule &schedule, uint32_t &left, uint32_t &right);
 
 void set_transfer_key(const uint8_t *key);
-// In place, 8-byte blocks with little-endian halves.
+// In place, 8-byte blocks with little-endian halves (ECB); a trailing part block of 1 to 7 bytes is
+// left as it is.
 void blowfish_encrypt_buffer(uint8_t *buffer, uint32_t length);
 void blowfish_decrypt_buffer(uint8_t *buffer, uint32_t length);

@@ -62,7 +62,7 @@ CartridgeSlot::CartridgeSlot(BoardModel &board)
     : board_(board), gb_(std::make_unique<GbCartridge>(std::vector<uint8_t>{}, 0)),
       gba_(std::make_unique<GbaCartridge>(std::vector<uint8_t>{}, GbaSaveKind::None))
 {
-    board_.setCommandHandler(CLASS_SYS, SYS_MODE_GB, [this](const uint8_t *) {
+    board_.setCommandHandler(kSysCommandClass, SYS_MODE_GB, [this](const uint8_t *) {
         mode_ = Mode::Gb;
         board_.setDumpSource(
             [this](uint64_t offset, uint8_t *buffer, size_t length) {
@@ -71,21 +71,19 @@ CartridgeSlot::CartridgeSlot(BoardModel &board)
             },
             kGbBusSize);
     });
-    board_.setCommandHandler(CLASS_SYS, SYS_MODE_GBA, [this](const uint8_t *) {
+    board_.setCommandHandler(kSysCommandClass, SYS_MODE_GBA, [this](const uint8_t *) {
         mode_ = Mode::Gba;
         gbaReadBase_ = 0;
         board_.setDumpSource(
             [this](uint64_t offset, uint8_t *buffer, size_t length) {
-                const uint64_t base = gbaDirect_ ? 0 : gbaReadBase_;
-                for (size_t i = 0; i < length; ++i)
-                    buffer[i] = gba_->romByte(uint32_t(base + offset + i));
+                gba_->readRom((gbaDirect_ ? 0 : gbaReadBase_) + offset, buffer, length);
             },
             GbaCartridge::kRomSpace);
     });
     for (uint8_t command : {GB_CMD_INIT, GB_CMD_RAM_WRITE, GB_CMD_WRITE_LIST, GB_CMD_ROM_WRITE, GB_CMD_ROM_WRITE_ALT})
-        board_.setCommandHandler(CLASS_GB, command, [this](const uint8_t *block) { onGbCommand(block); });
+        board_.setCommandHandler(kGbCommandClass, command, [this](const uint8_t *block) { onGbCommand(block); });
     for (uint8_t command = GBA_CMD_INIT; command <= GBA_CMD_SRAM_READ; ++command)
-        board_.setCommandHandler(CLASS_GBA, command, [this](const uint8_t *block) { onGbaCommand(block); });
+        board_.setCommandHandler(kGbaCommandClass, command, [this](const uint8_t *block) { onGbaCommand(block); });
 }
 
 void CartridgeSlot::insertGb(std::unique_ptr<GbCartridge> cartridge)

@@ -47,11 +47,12 @@ void GbCartridge::reset()
 {
     ramEnabled_ = false;
     ramBank_ = 0;
+    romBank_ = 1;
 }
 
 uint32_t GbCartridge::romOffset(uint16_t address) const
 {
-    return address;
+    return address < kRomBank ? address : banked(romBank_ % romBanks(), address);
 }
 
 uint8_t GbCartridge::readRom(uint32_t offset)
@@ -136,24 +137,13 @@ long Mbc1Cartridge::ramOffset(uint16_t address) const
 
 Mbc2Cartridge::Mbc2Cartridge(std::vector<uint8_t> rom, size_t) : GbCartridge(std::move(rom), 512) {}
 
-void Mbc2Cartridge::reset()
-{
-    GbCartridge::reset();
-    bank_ = 1;
-}
-
-uint32_t Mbc2Cartridge::romOffset(uint16_t address) const
-{
-    return address < kRomBank ? address : banked(bank_ % romBanks(), address);
-}
-
 // Address bit 8 tells the two registers apart; the upper half of the ROM area takes nothing.
 void Mbc2Cartridge::writeRomArea(uint16_t address, uint8_t value)
 {
     if (address >= kRomBank)
         return;
     if (address & 0x100)
-        bank_ = (value & 0x0F) == 0 ? 1 : value & 0x0F;
+        romBank_ = (value & 0x0F) == 0 ? 1 : value & 0x0F;
     else
         ramEnabled_ = enables_ram(value);
 }
@@ -182,21 +172,15 @@ void Mbc2Cartridge::writeRam(uint16_t address, uint8_t value)
 void Mbc3Cartridge::reset()
 {
     GbCartridge::reset();
-    bank_ = 1;
     select_ = 0;
     latchWrite_ = 0xFF;
-}
-
-uint32_t Mbc3Cartridge::romOffset(uint16_t address) const
-{
-    return address < kRomBank ? address : banked(bank_ % romBanks(), address);
 }
 
 void Mbc3Cartridge::writeRomArea(uint16_t address, uint8_t value)
 {
     switch (address >> 13) {
     case 0: ramEnabled_ = enables_ram(value); break;
-    case 1: bank_ = (value & 0x7F) == 0 ? 1 : value & 0x7F; break;
+    case 1: romBank_ = (value & 0x7F) == 0 ? 1 : value & 0x7F; break;
     case 2:
         select_ = value;
         if (value < 4)
@@ -227,24 +211,13 @@ void Mbc3Cartridge::writeRam(uint16_t address, uint8_t value)
 
 // ---- MBC5 ----
 
-void Mbc5Cartridge::reset()
-{
-    GbCartridge::reset();
-    bank_ = 1;
-}
-
-uint32_t Mbc5Cartridge::romOffset(uint16_t address) const
-{
-    return address < kRomBank ? address : banked(bank_ % romBanks(), address);
-}
-
 void Mbc5Cartridge::writeRomArea(uint16_t address, uint8_t value)
 {
     switch (address >> 12) {
     case 0:
     case 1: ramEnabled_ = enables_ram(value); break;
-    case 2: bank_ = uint16_t((bank_ & 0x100) | value); break;
-    case 3: bank_ = uint16_t((bank_ & 0xFF) | (value & 1) << 8); break;
+    case 2: romBank_ = (romBank_ & 0x100) | value; break;
+    case 3: romBank_ = (romBank_ & 0xFF) | (value & 1u) << 8; break;
     case 4:
     case 5: ramBank_ = value & 0x0F; break;
     default: break;

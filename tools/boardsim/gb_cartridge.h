@@ -28,7 +28,8 @@ public:
     virtual std::vector<uint8_t> &rom() { return rom_; }
 
 protected:
-    // ROM area address (0x0000-0x7FFF) to offset in the ROM, with the current banking.
+    // ROM area address (0x0000-0x7FFF) to offset in the ROM, with the current banking; by default
+    // bank 0 below 0x4000 and `romBank_` above.
     virtual uint32_t romOffset(uint16_t address) const;
     virtual uint8_t readRom(uint32_t offset);
     // A write to the ROM area: the mapper's registers; the ROM chip sees it too.
@@ -47,6 +48,7 @@ protected:
     std::vector<uint8_t> ram_;
     bool ramEnabled_ = false;
     uint32_t ramBank_ = 0;
+    uint32_t romBank_ = 1;
 };
 
 // 32 KiB of ROM and no mapper; RAM, where fitted, is always enabled.
@@ -75,17 +77,12 @@ private:
 class Mbc2Cartridge : public GbCartridge {
 public:
     Mbc2Cartridge(std::vector<uint8_t> rom, size_t ramSize = 0); // the RAM is the mapper's own
-    void reset() override;
 
 protected:
-    uint32_t romOffset(uint16_t address) const override;
     void writeRomArea(uint16_t address, uint8_t value) override;
     uint8_t readRam(uint16_t address) override;
     void writeRam(uint16_t address, uint8_t value) override;
     long ramOffset(uint16_t address) const override;
-
-private:
-    uint8_t bank_ = 1;
 };
 
 // Up to 2 MiB ROM, 32 KiB RAM and the real-time clock registers (0x08-0x0C), latched by writing
@@ -97,13 +94,11 @@ public:
     uint8_t *rtc() { return rtc_; } // seconds, minutes, hours, day low, day high
 
 protected:
-    uint32_t romOffset(uint16_t address) const override;
     void writeRomArea(uint16_t address, uint8_t value) override;
     uint8_t readRam(uint16_t address) override;
     void writeRam(uint16_t address, uint8_t value) override;
 
 private:
-    uint8_t bank_ = 1;
     uint8_t select_ = 0; // RAM bank 0-3 or clock register 0x08-0x0C
     uint8_t latchWrite_ = 0xFF;
     uint8_t rtc_[5] = {};
@@ -114,14 +109,9 @@ private:
 class Mbc5Cartridge : public GbCartridge {
 public:
     using GbCartridge::GbCartridge;
-    void reset() override;
 
 protected:
-    uint32_t romOffset(uint16_t address) const override;
     void writeRomArea(uint16_t address, uint8_t value) override;
-
-private:
-    uint16_t bank_ = 1;
 };
 
 // A rewritable cartridge: MBC5 banking over a flash chip (x8/x16 in byte mode) whose write enable

@@ -65,6 +65,16 @@ uint8_t GbaCartridge::romByte(uint32_t address) const
     return uint8_t(address & 1 ? halfword >> 8 : halfword);
 }
 
+void GbaCartridge::readRom(uint64_t address, uint8_t *buffer, size_t length) const
+{
+    if (address + length <= rom_.size()) {
+        std::memcpy(buffer, rom_.data() + address, length);
+        return;
+    }
+    for (size_t i = 0; i < length; ++i)
+        buffer[i] = romByte(uint32_t(address + i));
+}
+
 uint8_t GbaCartridge::saveRead(uint16_t address)
 {
     if (flash_)

@@ -27,6 +27,7 @@ public:
     // ROM byte at an offset in the cartridge's 32 MiB space; past the ROM's end the bus keeps the
     // low 16 bits of the last halfword address, as a real cartridge leaves it.
     uint8_t romByte(uint32_t address) const;
+    void readRom(uint64_t address, uint8_t *buffer, size_t length) const;
 
     // One cycle on the save bus (16-bit address). SRAM answers with its bytes (32 KiB, mirrored);
     // a flash chip takes the cycles as commands; an EEPROM cartridge has nothing there (0xFF).
