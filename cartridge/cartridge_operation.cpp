@@ -63,9 +63,14 @@ bool erase_wait(FamicomThread *worker, int32_t (*poll)(uint8_t *))
     }
 }
 
-int call_entry(HSQUIRRELVM vm, const SQChar *name, FamicomThread *worker, int32_t a, int32_t b)
+// An entry point between its start and finish lines; the finish line comes whatever the result.
+int logged_entry(HSQUIRRELVM vm, FamicomThread *worker, const QString &start, const SQChar *name,
+                 int32_t size, const QString &finish)
 {
-    return call_script_function(vm, name, worker, 2, a, b);
+    emit worker->log(start);
+    const int r = call_script_function(vm, name, worker, 2, size, size);
+    emit worker->log(finish);
+    return r;
 }
 
 } // namespace
@@ -102,15 +107,13 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
     switch (worker->operation) {
     case GBA_READ_ROM:
     case GB_READ_ROM:
-        emit worker->log(QObject::tr("Start dump rom..."));
-        r = call_entry(vm, "cpu_dump", worker, worker->romSize, worker->romSize);
-        emit worker->log(QObject::tr("Dump rom finish."));
+        r = logged_entry(vm, worker, QObject::tr("Start dump rom..."), "cpu_dump", worker->romSize,
+                         QObject::tr("Dump rom finish."));
         break;
     case GB_READ_RAM:
     case GBA_READ_RAM:
-        emit worker->log(QObject::tr("Start dump save..."));
-        r = call_entry(vm, "save_dump", worker, worker->ramSize, worker->ramSize);
-        emit worker->log(QObject::tr("Dump save finish."));
+        r = logged_entry(vm, worker, QObject::tr("Start dump save..."), "save_dump", worker->ramSize,
+                         QObject::tr("Dump save finish."));
         break;
     case GBA_WRITE_RAM:
         if (worker->ramType == kRamTypeFlash) {
@@ -122,20 +125,18 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
         }
         [[fallthrough]];
     case GB_WRITE_RAM:
-        emit worker->log(QObject::tr("Start write save..."));
-        r = call_entry(vm, "save_write", worker, worker->ramSize, worker->ramSize);
-        emit worker->log(QObject::tr("Write save finish."));
+        r = logged_entry(vm, worker, QObject::tr("Start write save..."), "save_write", worker->ramSize,
+                         QObject::tr("Write save finish."));
         break;
     case GB_WRITE_FLASH:
         emit worker->log(QObject::tr("Start erase flash chip..."));
         // A failed erase call does not stop the run: the wait and the programming follow.
-        call_entry(vm, "cpu_erase", worker, worker->romSize, worker->flash16Bit);
+        call_script_function(vm, "cpu_erase", worker, 2, worker->romSize, worker->flash16Bit);
         if (!erase_wait(worker, gb_erase_poll))
             return false;
         emit worker->log(QObject::tr("Erase flash chip finish."));
-        emit worker->log(QObject::tr("Start flash ROM..."));
-        r = call_entry(vm, "cpu_flash", worker, worker->romSize, worker->romSize);
-        emit worker->log(QObject::tr("Flash ROM finish."));
+        r = logged_entry(vm, worker, QObject::tr("Start flash ROM..."), "cpu_flash", worker->romSize,
+                         QObject::tr("Flash ROM finish."));
         break;
     default:
         return false;

@@ -9,16 +9,22 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdlib>
-#include <cstring>
+#include <sys/mman.h>
+
 #include <limits>
 
 namespace {
 
 constexpr int32_t kRamTypeFlash = 1;
 constexpr int32_t kRamTypeEeprom = 2;
-// Board reads bypass the page cache and land straight in the buffer, so keep it page aligned.
+// Board reads bypass the page cache and land straight in the buffer: whole pages, page aligned.
 constexpr size_t kBufferAlignment = 4096;
+
+size_t mapped_size(int32_t size)
+{
+    const size_t pages = (static_cast<size_t>(size) + kBufferAlignment - 1) / kBufferAlignment;
+    return (pages ? pages : 1) * kBufferAlignment;
+}
 
 bool is_read_operation(int32_t operation)
 {
@@ -64,13 +70,12 @@ bool FamicomThread::allocateBuffer(int32_t size)
 {
     if (size < 0)
         return false;
-    const size_t rounded = (static_cast<size_t>(size) + kBufferAlignment - 1) / kBufferAlignment *
-                           kBufferAlignment;
-    void *memory = std::aligned_alloc(kBufferAlignment, rounded ? rounded : kBufferAlignment);
-    if (!memory)
+    // Fresh anonymous pages are zero-filled, so bytes that no native filled never carry stale
+    // memory into a file; populating them now spares a page fault per page during the reads.
+    void *memory = mmap(nullptr, mapped_size(size), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED)
         return false;
-    // Zero-filled, so that bytes no native filled never carry stale heap memory into a file.
-    std::memset(memory, 0, rounded);
     buffer = static_cast<uint8_t *>(memory);
     bufferSize = size;
     return true;
@@ -78,7 +83,8 @@ bool FamicomThread::allocateBuffer(int32_t size)
 
 void FamicomThread::releaseBuffer()
 {
-    std::free(buffer);
+    if (buffer)
+        munmap(buffer, mapped_size(bufferSize));
     buffer = nullptr;
     bufferSize = 0;
 }

@@ -1,5 +1,4 @@
 // One run of the cartridge worker against the in-process board, with scripts written by the test.
-#include "cartridge_slot.h"
 #include "famicom_thread.h"
 #include "in_process_board.h"
 #include "temp_dir.h"
@@ -23,10 +22,11 @@ class FamicomThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::vector<uint8_t> rom(0x8000);
         for (size_t i = 0; i < rom.size(); ++i)
             rom[i] = uint8_t(i * 7 + 1);
-        slot.insertGb(make_gb_cartridge("rom", rom, 0));
+        const std::string romFile = dir.file("cart.gb");
+        std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
+        ASSERT_EQ(board.sim().control("set-gb-cart rom," + romFile), "ok");
         worker.operation = GB_READ_ROM;
         worker.romSize = 0x8000;
         worker.fileName = QString::fromStdString(dir.file("out.gb"));
@@ -49,7 +49,7 @@ protected:
 
     TempDir dir;
     InProcessBoard board;
-    CartridgeSlot slot{board.model()};
+    std::vector<uint8_t> rom = std::vector<uint8_t>(0x8000);
     FamicomThread worker;
 };
 
@@ -111,7 +111,7 @@ TEST_F(FamicomThreadTest, PathsLongerThan260CharactersWork)
     ASSERT_GT(worker.fileName.size(), 300);
     const WorkerRun result = run();
     EXPECT_EQ(result.outcome(), 1);
-    EXPECT_EQ(file_bytes(worker.fileName.toStdString()), slot.gb()->rom());
+    EXPECT_EQ(file_bytes(worker.fileName.toStdString()), rom);
 }
 
 TEST_F(FamicomThreadTest, BufferThatCannotBeAllocatedFailsTheRun)
@@ -132,6 +132,21 @@ TEST_F(FamicomThreadTest, CancelOutsideAnEraseWaitIsClearedByTheNextRun)
     EXPECT_EQ(worker.cancelFlag.loadRelaxed(), 1);
     EXPECT_EQ(run().outcome(), 1);
     EXPECT_EQ(worker.cancelFlag.loadRelaxed(), 0);
+}
+
+TEST_F(FamicomThreadTest, EmptyOrMissingFlashImageFailsBeforeAnyErase)
+{
+    script("function cpu_erase(ctx, a, b) { print(\"erasing\"); }");
+    const std::string empty = dir.file("empty.gb");
+    std::ofstream(empty).close();
+    for (const std::string &image : {empty, dir.file("missing.gb")}) {
+        SCOPED_TRACE(image);
+        worker.operation = GB_WRITE_FLASH;
+        worker.fileName = QString::fromStdString(image);
+        const WorkerRun result = run();
+        EXPECT_EQ(result.outcome(), 0);
+        EXPECT_EQ(result.log(), (QStringList{"Read file :" + worker.fileName, "Read File error."}));
+    }
 }
 
 } // namespace

@@ -26,19 +26,19 @@ bool WorkerRun::logHas(const QString &text) const
     return log().contains(text);
 }
 
-WorkerRun run_worker(FamicomThread &worker, const std::function<void(const QString &)> &onLog)
+WorkerRun run_worker(FamicomThread &worker, const std::function<void(const WorkerSignal &)> &onEvent)
 {
     WorkerRun run;
     QMutex mutex;
     auto keep = [&](WorkerSignal s) {
+        if (onEvent)
+            onEvent(s);
         QMutexLocker lock(&mutex);
         run.events.push_back(std::move(s));
     };
     QList<QMetaObject::Connection> connections;
     connections << QObject::connect(&worker, &FamicomThread::log, &worker, [&](const QString &text) {
         keep({WorkerSignal::Log, text});
-        if (onLog)
-            onLog(text);
     }, Qt::DirectConnection);
     connections << QObject::connect(&worker, &FamicomThread::set_progress, &worker, [&](int done, int total) {
         keep({WorkerSignal::Progress, {}, done, total});

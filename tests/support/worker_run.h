@@ -26,6 +26,6 @@ struct WorkerRun {
     bool logHas(const QString &text) const;
 };
 
-// Starts `worker`, waits for its end and returns what it sent. `onLog` runs in the worker thread
-// for every log line (for example to press Cancel at the right moment).
-WorkerRun run_worker(FamicomThread &worker, const std::function<void(const QString &)> &onLog = {});
+// Starts `worker`, waits for its end and returns what it sent. `onEvent` runs in the worker
+// thread for every signal (for example to press Cancel or pull the board at the right moment).
+WorkerRun run_worker(FamicomThread &worker, const std::function<void(const WorkerSignal &)> &onEvent = {});

@@ -8,12 +8,7 @@
 class Mbc7Cartridge : public GbCartridge {
 public:
     explicit Mbc7Cartridge(std::vector<uint8_t> rom, size_t ramSize = 0);
-    void reset() override;
 
 protected:
-    uint32_t romOffset(uint16_t address) const override;
     void writeRomArea(uint16_t address, uint8_t value) override;
-
-private:
-    uint8_t bank_ = 1;
 };

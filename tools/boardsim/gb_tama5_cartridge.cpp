@@ -13,14 +13,6 @@ void Tama5Cartridge::reset()
     GbCartridge::reset();
     awake_ = false;
     select_ = 0;
-    bank_ = 1;
-}
-
-uint32_t Tama5Cartridge::romOffset(uint16_t address) const
-{
-    if (address < 0x4000)
-        return address;
-    return (bank_ % romBanks()) * 0x4000 + (address & 0x3FFF);
 }
 
 void Tama5Cartridge::writeRam(uint16_t address, uint8_t value)
@@ -34,7 +26,7 @@ void Tama5Cartridge::writeRam(uint16_t address, uint8_t value)
     if (address != kValueRegister || !awake_)
         return;
     if (select_ == 0)
-        bank_ = uint8_t((bank_ & 0x10) | (value & 0x0F));
+        romBank_ = (romBank_ & 0x10) | (value & 0x0Fu);
     else if (select_ == 1)
-        bank_ = uint8_t((bank_ & 0x0F) | (value & 1) << 4);
+        romBank_ = (romBank_ & 0x0F) | (value & 1u) << 4;
 }

@@ -11,11 +11,9 @@ public:
     void reset() override;
 
 protected:
-    uint32_t romOffset(uint16_t address) const override;
     void writeRam(uint16_t address, uint8_t value) override;
 
 private:
     bool awake_ = false;
     uint8_t select_ = 0;
-    uint8_t bank_ = 1;
 };
