@@ -1,5 +1,6 @@
 #include "tab_dialog.h"
 
+#include "firmware_update_tab.h"
 #include "main_tab.h"
 #include "tab_about.h"
 
@@ -14,6 +15,7 @@ TabDialog::TabDialog(QWidget *parent) : QDialog(parent)
     tabWidget = new QTabWidget;
     // The pages in their fixed order; the first one is current when the window opens.
     tabWidget->addTab(new MainTab(), tr("GB"));
+    tabWidget->addTab(new FirmwareUpdateTab(), tr("Update"));
     tabWidget->addTab(new TabAbout(), tr("About"));
 
     auto *mainLayout = new QVBoxLayout;

@@ -45,6 +45,39 @@
     </message>
 </context>
 <context>
+    <name>FirmwareUpdateTab</name>
+    <message>
+        <source>Update Firmware</source>
+        <translation>更新固件</translation>
+    </message>
+    <message>
+        <source>First turn off anti-virus software.</source>
+        <translation>请先关闭杀毒软件。</translation>
+    </message>
+    <message>
+        <source>Next press &quot;Update Firmware&quot; to update firmware.</source>
+        <translation>然后按“更新固件”更新固件。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+</source>
+        <translation><byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>Starting update firmware , pelase wait...</source>
+        <translation>开始更新固件，请稍候...</translation>
+    </message>
+    <message>
+        <source>&gt;Operation failure.</source>
+        <translation>&gt;操作失败。</translation>
+    </message>
+    <message>
+        <source>&gt;Success!</source>
+        <translation>&gt;成功！</translation>
+    </message>
+</context>
+<context>
     <name>MainTab</name>
     <message>
         <source>Cancel</source>
@@ -257,8 +290,79 @@
         <translation>GB</translation>
     </message>
     <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
         <source>About</source>
         <translation>关于</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateThread</name>
+    <message>
+        <source>Start Update firmware.</source>
+        <translation>开始更新固件。</translation>
+    </message>
+    <message>
+        <source>Can not found dump device.</source>
+        <translation>找不到读卡设备。</translation>
+    </message>
+    <message>
+        <source>Device: </source>
+        <translation>设备：</translation>
+    </message>
+    <message>
+        <source>Not support your device: </source>
+        <translation>不支持您的设备：</translation>
+    </message>
+    <message>
+        <source>Do not need update firmware: </source>
+        <translation>无需更新固件：</translation>
+    </message>
+    <message>
+        <source>Reboot to bootloader mode, please wait...</source>
+        <translation>正在重启到引导程序模式，请稍候...</translation>
+    </message>
+    <message>
+        <source>Please try again.</source>
+        <translation>请重试。</translation>
+    </message>
+    <message>
+        <source>Bootloader not support.</source>
+        <translation>不支持此引导程序。</translation>
+    </message>
+    <message>
+        <source>Start update firmware.</source>
+        <translation>开始写入固件。</translation>
+    </message>
+    <message>
+        <source>Updating...(HID)</source>
+        <translation>正在更新...(HID)</translation>
+    </message>
+    <message>
+        <source>Updating...(USB MSC)</source>
+        <translation>正在更新...(USB MSC)</translation>
+    </message>
+    <message>
+        <source>Update init error.</source>
+        <translation>更新初始化错误。</translation>
+    </message>
+    <message>
+        <source>Update success for bank: </source>
+        <translation>更新成功，页：</translation>
+    </message>
+    <message>
+        <source>Error Write Firmware: </source>
+        <translation>写入固件错误：</translation>
+    </message>
+    <message>
+        <source>Upgrade firmware failed!</source>
+        <translation>固件升级失败！</translation>
+    </message>
+    <message>
+        <source>Update firmware successful.</source>
+        <translation>固件更新成功。</translation>
     </message>
 </context>
 </TS>

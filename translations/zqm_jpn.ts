@@ -45,6 +45,39 @@
     </message>
 </context>
 <context>
+    <name>FirmwareUpdateTab</name>
+    <message>
+        <source>Update Firmware</source>
+        <translation>ファームウェア更新</translation>
+    </message>
+    <message>
+        <source>First turn off anti-virus software.</source>
+        <translation>まずウイルス対策ソフトを無効にしてください。</translation>
+    </message>
+    <message>
+        <source>Next press &quot;Update Firmware&quot; to update firmware.</source>
+        <translation>次に「ファームウェア更新」を押してファームウェアを更新してください。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+</source>
+        <translation><byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>Starting update firmware , pelase wait...</source>
+        <translation>ファームウェアの更新を開始しています。お待ちください...</translation>
+    </message>
+    <message>
+        <source>&gt;Operation failure.</source>
+        <translation>&gt;操作に失敗しました。</translation>
+    </message>
+    <message>
+        <source>&gt;Success!</source>
+        <translation>&gt;成功しました！</translation>
+    </message>
+</context>
+<context>
     <name>MainTab</name>
     <message>
         <source>Cancel</source>
@@ -257,8 +290,79 @@
         <translation>GB</translation>
     </message>
     <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
         <source>About</source>
         <translation>バージョン情報</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateThread</name>
+    <message>
+        <source>Start Update firmware.</source>
+        <translation>ファームウェアの更新を開始します。</translation>
+    </message>
+    <message>
+        <source>Can not found dump device.</source>
+        <translation>ダンプデバイスが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Device: </source>
+        <translation>デバイス：</translation>
+    </message>
+    <message>
+        <source>Not support your device: </source>
+        <translation>お使いのデバイスには対応していません：</translation>
+    </message>
+    <message>
+        <source>Do not need update firmware: </source>
+        <translation>ファームウェアの更新は不要です：</translation>
+    </message>
+    <message>
+        <source>Reboot to bootloader mode, please wait...</source>
+        <translation>ブートローダーモードで再起動しています。お待ちください...</translation>
+    </message>
+    <message>
+        <source>Please try again.</source>
+        <translation>もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Bootloader not support.</source>
+        <translation>このブートローダーには対応していません。</translation>
+    </message>
+    <message>
+        <source>Start update firmware.</source>
+        <translation>ファームウェアの書き込みを開始します。</translation>
+    </message>
+    <message>
+        <source>Updating...(HID)</source>
+        <translation>更新中...(HID)</translation>
+    </message>
+    <message>
+        <source>Updating...(USB MSC)</source>
+        <translation>更新中...(USB MSC)</translation>
+    </message>
+    <message>
+        <source>Update init error.</source>
+        <translation>更新の初期化エラー。</translation>
+    </message>
+    <message>
+        <source>Update success for bank: </source>
+        <translation>バンクの更新に成功しました：</translation>
+    </message>
+    <message>
+        <source>Error Write Firmware: </source>
+        <translation>ファームウェア書き込みエラー：</translation>
+    </message>
+    <message>
+        <source>Upgrade firmware failed!</source>
+        <translation>ファームウェアのアップグレードに失敗しました！</translation>
+    </message>
+    <message>
+        <source>Update firmware successful.</source>
+        <translation>ファームウェアの更新に成功しました。</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "tab_dialog.h"
 
+#include "firmware_update_tab.h"
 #include "main_tab.h"
 #include "start_up.h"
 #include "tab_about.h"
@@ -59,11 +60,13 @@ TEST(TabDialog, PagesInTheirOrderWithGbFirst)
 {
     TabDialog dialog;
     QTabWidget *tabs = dialog.tabWidget;
-    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), "GB");
     EXPECT_TRUE(qobject_cast<MainTab *>(tabs->widget(0)));
-    EXPECT_EQ(tabs->tabText(1), "About");
-    EXPECT_TRUE(qobject_cast<TabAbout *>(tabs->widget(1)));
+    EXPECT_EQ(tabs->tabText(1), "Update");
+    EXPECT_TRUE(qobject_cast<FirmwareUpdateTab *>(tabs->widget(1)));
+    EXPECT_EQ(tabs->tabText(2), "About");
+    EXPECT_TRUE(qobject_cast<TabAbout *>(tabs->widget(2)));
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(dialog.layout()->itemAt(0)->widget(), tabs);
 }

@@ -1,6 +1,7 @@
 #include "sim_board.h"
 
 #include "cartridge_slot.h"
+#include "bootloader_model.h"
 
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,7 @@ void install_sim_modules(SimBoard &board)
 {
     installBoardCore(board);
     install_cartridge_slot(board);
+    install_bootloader(board);
 }
 
 SimBoard::SimBoard() : hid_(model_)

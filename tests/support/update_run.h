@@ -1,0 +1,35 @@
+// Firmware updates for tests: one whole run on the calling thread with the waits shortened, what
+// it reported, and checks on the built-in images and the simulated flash.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct UpdateRecord {
+    QStringList lines;              // the log lines, in order
+    QStringList sequence;           // every signal in order: "log TEXT", "progress A/B", "error E"
+    std::vector<int> outcomes;      // the error values, in order
+    QStringList progress;           // the progress signals as "A/B", in order
+};
+
+// Runs UpdateThread::run() once, here, with the reboot wait cut to 20 ms and no other waits.
+UpdateRecord run_update();
+
+// The built-in images hold exactly the bytes that they held when the process started.
+testing::AssertionResult images_as_stored();
+
+// The stored images as they were at process start, for comparing flash with.
+std::vector<uint8_t> stored_pcb02_image();
+std::vector<uint8_t> stored_l072_image();
+
+// A file's bytes (empty when it can't be read), and a file written with `bytes`.
+std::vector<uint8_t> file_bytes(const std::string &path);
+void write_file_bytes(const std::string &path, const std::vector<uint8_t> &bytes);
+
+// "Update success for bank: N" for N from `first` down to `last`.
+QStringList success_lines(int first, int last);
