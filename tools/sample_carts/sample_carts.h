@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+// The logos that the GB and GBA boot ROMs compare; a header without them is no header. Written out
+// here independently of the header decoder's copies, so that the tests catch a wrong byte there.
+extern const uint8_t kGbLogo[48];
+extern const uint8_t kGbaLogo[156];
+
 // A GB/GBC ROM of `size` bytes: filler that differs at every address, and a header with the logo,
 // `title` (up to 16 characters), the cartridge type, the ROM and RAM size codes and both checksums.
 std::vector<uint8_t> make_gb_rom(size_t size, const std::string &title, uint8_t cartType, uint8_t romCode,
