@@ -2,6 +2,8 @@
 // it reported, and checks on the built-in images and the simulated flash.
 #pragma once
 
+#include "console_lines.h" // readable texts in failure messages
+
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,0 +1,193 @@
+// Whole firmware updates against the in-process board: the HID bootloader (the fake HID device),
+// and the mass-storage path where a command file must fail on cue.
+#include "board_detection.h"
+#include "in_process_board.h"
+#include "platform.h"
+#include "temp_dir.h"
+#include "update_expectations.h"
+#include "update_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void control(InProcessBoard &board, const std::string &line)
+{
+    ASSERT_EQ(board.sim().control(line), "ok") << line;
+}
+
+std::vector<uint8_t> flash_of(InProcessBoard &board)
+{
+    TempDir dir;
+    EXPECT_EQ(board.sim().control("save-flash " + dir.file("flash.bin")), "ok");
+    return file_bytes(dir.file("flash.bin"));
+}
+
+void set_flash(InProcessBoard &board, const std::vector<uint8_t> &bytes)
+{
+    TempDir dir;
+    write_file_bytes(dir.file("flash.bin"), bytes);
+    control(board, "set-flash-file " + dir.file("flash.bin"));
+}
+
+QStringList steps(int total)
+{
+    QStringList list;
+    for (int i = 1; i <= total; ++i)
+        list << QString("%1/%2").arg(i).arg(total);
+    return list;
+}
+
+// The in-process drives, except that the command file carrying SYS_UPDATE_INIT can't be written.
+class RefusingUpdateInit : public Platform {
+public:
+    explicit RefusingUpdateInit(InProcessDrives &drives) : drives_(drives) {}
+    std::vector<std::string> driveRoots() override { return drives_.driveRoots(); }
+    bool isRemovable(const std::string &root) override { return drives_.isRemovable(root); }
+    std::string volumeLabel(const std::string &root) override { return drives_.volumeLabel(root); }
+    uint64_t volumeId(const std::string &root) override { return drives_.volumeId(root); }
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) override
+    {
+        return drives_.readUncached(path, offset, buffer, length);
+    }
+    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override
+    {
+        if (length >= 3 && data[1] == 0xF0 && data[2] == 0x0A)
+            return -1;
+        return drives_.writeCommandFile(path, data, length);
+    }
+
+private:
+    InProcessDrives &drives_;
+};
+
+} // namespace
+
+TEST(FirmwareUpdateHid, EachBoardGetsItsImageFromTheTopPageDown)
+{
+    struct Row {
+        const char *name;
+        const char *label;
+        const char *version;
+        bool startsInBootloader;
+        const char *bootloader;
+        const char *chip;
+        bool l072Image;
+    };
+    const Row rows[] = {
+        {"PCB02 board", "QRD_PCB02_FW305", "305", false, "hid:BOOT_QRD_V2_V002", "pcb02", false},
+        {"L072 board", "QRD_L072_FW401", "20220101", false, "hid:BOOT_QRD_L072_V002", "l072", true},
+        {"L072 board starting in its bootloader", "QRD_L072_FW401", "20220101", true, "hid:BOOT_QRD_L072_V002", "l072", true},
+        // The application label already chose the L072 image.
+        {"L072 application with a V2 bootloader label", "QRD_L072_FW401", "20220101", false, "hid:BOOT_QRD_V2_V002", "l072", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        InProcessBoard board;
+        control(board, std::string("set-label ") + row.label);
+        control(board, std::string("set-version ") + row.version);
+        control(board, std::string("set-bootloader ") + row.bootloader);
+        control(board, std::string("set-flash-chip ") + row.chip);
+        const std::vector<uint8_t> image = row.l072Image ? stored_l072_image() : stored_pcb02_image();
+        const int pages = static_cast<int>(image.size() / 1024);
+        set_flash(board, older_firmware(image));
+        if (row.startsInBootloader)
+            control(board, "enter-bootloader");
+
+        const UpdateRecord record = run_update();
+
+        QStringList lines = {"Start Update firmware."};
+        lines << (row.startsInBootloader ? QString("Device: ") + QString(row.bootloader).mid(4)
+                                         : QString("Device: ") + row.label);
+        if (!row.startsInBootloader)
+            lines << "Reboot to bootloader mode, please wait...";
+        lines << "Start update firmware." << "Updating...(HID)";
+        EXPECT_EQ(record.lines, lines + success_lines(pages - 1, 0) + QStringList{"Update firmware successful."});
+        EXPECT_EQ(record.progress.mid(row.startsInBootloader ? 0 : 21), steps(pages) + QStringList{"100/100"});
+        EXPECT_EQ(record.outcomes, std::vector<int>{1});
+        // L072 flash erases 128 bytes at a time: every page takes eight erases, page 0 too.
+        const std::vector<PageExpectation> written =
+            row.l072Image ? all_pages(pages, 8, 128, false) : all_pages(pages, 1, 0, true);
+        EXPECT_EQ(board.sim().control("events"),
+                  std::string(row.startsInBootloader ? "ok " : "ok boot ") + "E:8004000" + page_events(pages, written) + " app");
+        EXPECT_TRUE(flash_of(board) == image);
+        EXPECT_TRUE(images_as_stored());
+        EXPECT_EQ(board.sim().control("mode"), "ok application");
+    }
+}
+
+TEST(FirmwareUpdateHid, PageThatStaysWrongFailsWithoutReboot)
+{
+    InProcessBoard board;
+    control(board, "set-label QRD_PCB02_FW305");
+    control(board, "set-bootloader hid:BOOT_QRD_V2_V002");
+    control(board, "stuck-page 8013C00");
+    const UpdateRecord record = run_update();
+
+    EXPECT_EQ(record.lines.mid(5), QStringList({"Error Write Firmware: 63", "Upgrade firmware failed!"}));
+    EXPECT_EQ(record.sequence.mid(record.sequence.size() - 2), QStringList({"progress 1/1", "error 0"}));
+    EXPECT_EQ(board.sim().control("events"), "ok boot E:8004000 C:8013C00 W:8013C00+400 C:8013C00");
+    EXPECT_EQ(board.sim().control("mode"), "ok bootloader");
+    EXPECT_TRUE(images_as_stored());
+}
+
+TEST(FirmwareUpdateMassStorage, FailedUpdateInitIsAnOutcomeOfItsOwnAndTheUpdateGoesOn)
+{
+    struct Row {
+        const char *name;
+        bool stuckPage;
+        std::vector<int> outcomes;
+    };
+    for (const Row &row : {Row{"then succeeds", false, {1, 1}}, Row{"then fails", true, {1, 0}}}) {
+        SCOPED_TRACE(row.name);
+        InProcessBoard board;
+        control(board, "set-label QRD_PCB02_FW305");
+        set_flash(board, older_firmware(stored_pcb02_image()));
+        if (row.stuckPage)
+            control(board, "stuck-page 8004000");
+        RefusingUpdateInit refusing(board.drives());
+        set_platform(&refusing);
+
+        const UpdateRecord record = run_update();
+        set_platform(&board.drives());
+
+        EXPECT_EQ(record.outcomes, row.outcomes);
+        const int start = record.sequence.indexOf("log Start update firmware.");
+        ASSERT_GE(start, 0);
+        EXPECT_EQ(record.sequence.mid(start, 5), QStringList({"log Start update firmware.", "log Update init error.",
+                                                              "progress 100/100", "error 1", "log Updating...(USB MSC)"}));
+        EXPECT_EQ(record.lines.last(), row.stuckPage ? "Upgrade firmware failed!" : "Update firmware successful.");
+        EXPECT_EQ(board.sim().control("events").find("init"), std::string::npos);
+        if (!row.stuckPage) {
+            EXPECT_TRUE(flash_of(board) == stored_pcb02_image());
+        }
+        EXPECT_TRUE(images_as_stored());
+    }
+}
+
+TEST(FirmwareUpdateTwoBoards, EachIsSentTheImageKeyedWithItsOwnId)
+{
+    // The first board fails half-way over HID; the second, another id, is updated as a drive.
+    {
+        InProcessBoard first;
+        control(first, "set-board-id 0123456789abcdef");
+        control(first, "set-label QRD_PCB02_FW305");
+        control(first, "set-bootloader hid:BOOT_QRD_V2_V002");
+        set_flash(first, older_firmware(stored_pcb02_image()));
+        control(first, "stuck-page 8008000"); // page 16
+        EXPECT_EQ(run_update().outcomes, std::vector<int>{0});
+        const std::vector<uint8_t> flash = flash_of(first);
+        const std::vector<uint8_t> image = stored_pcb02_image();
+        EXPECT_TRUE(std::equal(image.begin() + 17 * 1024, image.end(), flash.begin() + 17 * 1024));
+    }
+    EXPECT_TRUE(images_as_stored());
+    {
+        InProcessBoard second;
+        control(second, "set-board-id f0e1d2c3b4a59687");
+        control(second, "set-label QRD_PCB02_FW305");
+        set_flash(second, older_firmware(stored_pcb02_image()));
+        EXPECT_EQ(run_update().outcomes, std::vector<int>{1});
+        EXPECT_TRUE(flash_of(second) == stored_pcb02_image());
+    }
+    EXPECT_TRUE(images_as_stored());
+}
