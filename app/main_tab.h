@@ -1,6 +1,8 @@
 // The "GB" tab: settings panel, operation buttons, console, progress bar and the cartridge worker.
 #pragma once
 
+#include "cart_ops.h"
+
 #include <QWidget>
 
 class Console;
@@ -59,6 +61,7 @@ public slots:
 private:
     void startOperation(const OperationButton &button);
     void probeFlashChip();
+    bool readHeaderArea(int32_t (*modeInit)(), CartReadFn CartOps::*reader, uint8_t *buffer);
     void printGbInfo(const GbCartInfo &cart);
     void printGbaInfo(const GbaCartInfo &cart);
     void presetSystem(int sysType);

@@ -34,14 +34,8 @@ void MainTab::push_info()
     info(tr("Device firmware: ") + QString::fromLatin1(deviceInfo.boardLabel.c_str()));
     info(tr("\r\n"));
 
-    if (gb_mode_init() == 0) {
-        info(tr("Initialize device error."));
+    if (!readHeaderArea(gb_mode_init, &CartOps::gbRead, buffer))
         return;
-    }
-    if (cartOps.gbRead(0, buffer, kHeaderReadSize) != int32_t(kHeaderReadSize)) {
-        info(tr("Read ROM error."));
-        return;
-    }
     GbCartInfo gb;
     if (decode_gb_header(buffer, &gb) == 1) {
         printGbInfo(gb);
@@ -54,14 +48,8 @@ void MainTab::push_info()
         return;
     }
 
-    if (gba_mode_init() == 0) {
-        info(tr("Initialize device error."));
+    if (!readHeaderArea(gba_mode_init, &CartOps::gbaRomRead, buffer))
         return;
-    }
-    if (cartOps.gbaRomRead(0, buffer, kHeaderReadSize) != int32_t(kHeaderReadSize)) {
-        info(tr("Read ROM error."));
-        return;
-    }
     GbaCartInfo gba;
     if (decode_gba_header(buffer, &gba) == 0) {
         info(tr("Can not auto detect cartridge information."));
@@ -83,6 +71,21 @@ void MainTab::push_info()
         settings->setItem3Value(gba.ramSize);
     }
     console->printSeparator();
+}
+
+// Puts the board into a mode and reads the first 8 KiB with that mode's reader; on failure prints
+// why and returns false.
+bool MainTab::readHeaderArea(int32_t (*modeInit)(), CartReadFn CartOps::*reader, uint8_t *buffer)
+{
+    if (modeInit() == 0) {
+        info(tr("Initialize device error."));
+        return false;
+    }
+    if ((cartOps.*reader)(0, buffer, kHeaderReadSize) != int32_t(kHeaderReadSize)) {
+        info(tr("Read ROM error."));
+        return false;
+    }
+    return true;
 }
 
 void MainTab::printGbInfo(const GbCartInfo &cart)

@@ -141,6 +141,174 @@
         <source>&gt;Success!</source>
         <translation>&gt;成功！</translation>
     </message>
+    <message>
+        <source>Can not found dump device.</source>
+        <translation>找不到读卡设备。</translation>
+    </message>
+    <message>
+        <source>--Device information--</source>
+        <translation>--设备信息--</translation>
+    </message>
+    <message>
+        <source>Morquil label: </source>
+        <translation>Morquil 卷标：</translation>
+    </message>
+    <message>
+        <source>Device firmware: </source>
+        <translation>设备固件：</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>设备初始化错误。</translation>
+    </message>
+    <message>
+        <source>Read ROM error.</source>
+        <translation>读取ROM错误。</translation>
+    </message>
+    <message>
+        <source>Can not auto detect cartridge information.</source>
+        <translation>无法自动识别卡带信息。</translation>
+    </message>
+    <message>
+        <source>Maybe no insert cart or it&apos;s a black cart.</source>
+        <translation>可能未插入卡带，或者是黑卡。</translation>
+    </message>
+    <message>
+        <source>Also try:</source>
+        <translation>还可以尝试：</translation>
+    </message>
+    <message>
+        <source> 1.Turn off anti-virus software.</source>
+        <translation> 1.关闭杀毒软件。</translation>
+    </message>
+    <message>
+        <source> 2.Damaged or Dirty.</source>
+        <translation> 2.卡带损坏或触点脏污。</translation>
+    </message>
+    <message>
+        <source> 3.Switch correct volte on dump board.</source>
+        <translation> 3.在读卡板上切换到正确的电压。</translation>
+    </message>
+    <message>
+        <source> 4.Try again.</source>
+        <translation> 4.再试一次。</translation>
+    </message>
+    <message>
+        <source>Detect GBA cartridge, but can not detect detail.</source>
+        <translation>检测到GBA卡带，但无法识别详细信息。</translation>
+    </message>
+    <message>
+        <source>--GB/GBC Cartridge information--</source>
+        <translation>--GB/GBC 卡带信息--</translation>
+    </message>
+    <message>
+        <source>Title: </source>
+        <translation>标题：</translation>
+    </message>
+    <message>
+        <source>Cart type: </source>
+        <translation>卡带类型：</translation>
+    </message>
+    <message>
+        <source>ROM Size: </source>
+        <translation>ROM大小：</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>RAM Size: </source>
+        <translation>RAM大小：</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>--GBA Cartridge information--</source>
+        <translation>--GBA 卡带信息--</translation>
+    </message>
+    <message>
+        <source>Year: </source>
+        <translation>年份：</translation>
+    </message>
+    <message>
+        <source>Publisher: </source>
+        <translation>发行商：</translation>
+    </message>
+    <message>
+        <source>Read ROM to...</source>
+        <translation>将ROM读取到...</translation>
+    </message>
+    <message>
+        <source>GB/GBC Rom (*.gb *.gbc)</source>
+        <translation>GB/GBC ROM (*.gb *.gbc)</translation>
+    </message>
+    <message>
+        <source>GBA Rom (*.gba)</source>
+        <translation>GBA ROM (*.gba)</translation>
+    </message>
+    <message>
+        <source>Reading data from ROM to file:</source>
+        <translation>正在从ROM读取数据到文件：</translation>
+    </message>
+    <message>
+        <source>Read save to...</source>
+        <translation>将存档读取到...</translation>
+    </message>
+    <message>
+        <source>GB/GBC save (*.sav)</source>
+        <translation>GB/GBC 存档 (*.sav)</translation>
+    </message>
+    <message>
+        <source>GBA save (*.sav)</source>
+        <translation>GBA 存档 (*.sav)</translation>
+    </message>
+    <message>
+        <source>Reading data from save to file:</source>
+        <translation>正在从存档读取数据到文件：</translation>
+    </message>
+    <message>
+        <source>Get Save File.</source>
+        <translation>选择存档文件。</translation>
+    </message>
+    <message>
+        <source>Writing save to cartridge from file:</source>
+        <translation>正在从文件写入存档到卡带：</translation>
+    </message>
+    <message>
+        <source>Get ROM File.</source>
+        <translation>选择ROM文件。</translation>
+    </message>
+    <message>
+        <source>GB/GBC ROM (*.gb *.gbc)</source>
+        <translation>GB/GBC ROM (*.gb *.gbc)</translation>
+    </message>
+    <message>
+        <source>GBA ROM (*.gba)</source>
+        <translation>GBA ROM (*.gba)</translation>
+    </message>
+    <message>
+        <source>Writing rom to cartridge from file:</source>
+        <translation>正在从文件写入ROM到卡带：</translation>
+    </message>
+    <message>
+        <source>Not exists script file :</source>
+        <translation>脚本文件不存在：</translation>
+    </message>
+    <message>
+        <source>Flash chip is 16bit width</source>
+        <translation>闪存芯片为16位宽</translation>
+    </message>
+    <message>
+        <source>Flash chip size is :</source>
+        <translation>闪存芯片容量：</translation>
+    </message>
+    <message>
+        <source>Flash chip is 8bit width</source>
+        <translation>闪存芯片为8位宽</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -141,6 +141,174 @@
         <source>&gt;Success!</source>
         <translation>&gt;成功しました！</translation>
     </message>
+    <message>
+        <source>Can not found dump device.</source>
+        <translation>ダンプデバイスが見つかりません。</translation>
+    </message>
+    <message>
+        <source>--Device information--</source>
+        <translation>--デバイス情報--</translation>
+    </message>
+    <message>
+        <source>Morquil label: </source>
+        <translation>Morquil ラベル：</translation>
+    </message>
+    <message>
+        <source>Device firmware: </source>
+        <translation>デバイスファームウェア：</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化エラー。</translation>
+    </message>
+    <message>
+        <source>Read ROM error.</source>
+        <translation>ROM読み込みエラー。</translation>
+    </message>
+    <message>
+        <source>Can not auto detect cartridge information.</source>
+        <translation>カートリッジ情報を自動検出できません。</translation>
+    </message>
+    <message>
+        <source>Maybe no insert cart or it&apos;s a black cart.</source>
+        <translation>カートリッジが挿さっていないか、黒カートリッジの可能性があります。</translation>
+    </message>
+    <message>
+        <source>Also try:</source>
+        <translation>次もお試しください：</translation>
+    </message>
+    <message>
+        <source> 1.Turn off anti-virus software.</source>
+        <translation> 1.ウイルス対策ソフトを無効にする。</translation>
+    </message>
+    <message>
+        <source> 2.Damaged or Dirty.</source>
+        <translation> 2.カートリッジの破損や汚れを確認する。</translation>
+    </message>
+    <message>
+        <source> 3.Switch correct volte on dump board.</source>
+        <translation> 3.ダンプボードの電圧を正しく切り替える。</translation>
+    </message>
+    <message>
+        <source> 4.Try again.</source>
+        <translation> 4.もう一度試す。</translation>
+    </message>
+    <message>
+        <source>Detect GBA cartridge, but can not detect detail.</source>
+        <translation>GBAカートリッジを検出しましたが、詳細を判別できません。</translation>
+    </message>
+    <message>
+        <source>--GB/GBC Cartridge information--</source>
+        <translation>--GB/GBC カートリッジ情報--</translation>
+    </message>
+    <message>
+        <source>Title: </source>
+        <translation>タイトル：</translation>
+    </message>
+    <message>
+        <source>Cart type: </source>
+        <translation>カートリッジタイプ：</translation>
+    </message>
+    <message>
+        <source>ROM Size: </source>
+        <translation>ROMサイズ：</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>RAM Size: </source>
+        <translation>RAMサイズ：</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>--GBA Cartridge information--</source>
+        <translation>--GBA カートリッジ情報--</translation>
+    </message>
+    <message>
+        <source>Year: </source>
+        <translation>発売年：</translation>
+    </message>
+    <message>
+        <source>Publisher: </source>
+        <translation>発売元：</translation>
+    </message>
+    <message>
+        <source>Read ROM to...</source>
+        <translation>ROMの保存先...</translation>
+    </message>
+    <message>
+        <source>GB/GBC Rom (*.gb *.gbc)</source>
+        <translation>GB/GBC ROM (*.gb *.gbc)</translation>
+    </message>
+    <message>
+        <source>GBA Rom (*.gba)</source>
+        <translation>GBA ROM (*.gba)</translation>
+    </message>
+    <message>
+        <source>Reading data from ROM to file:</source>
+        <translation>ROMからファイルへデータを読み込み中：</translation>
+    </message>
+    <message>
+        <source>Read save to...</source>
+        <translation>セーブの保存先...</translation>
+    </message>
+    <message>
+        <source>GB/GBC save (*.sav)</source>
+        <translation>GB/GBC セーブ (*.sav)</translation>
+    </message>
+    <message>
+        <source>GBA save (*.sav)</source>
+        <translation>GBA セーブ (*.sav)</translation>
+    </message>
+    <message>
+        <source>Reading data from save to file:</source>
+        <translation>セーブからファイルへデータを読み込み中：</translation>
+    </message>
+    <message>
+        <source>Get Save File.</source>
+        <translation>セーブファイルを選択。</translation>
+    </message>
+    <message>
+        <source>Writing save to cartridge from file:</source>
+        <translation>ファイルからカートリッジへセーブを書き込み中：</translation>
+    </message>
+    <message>
+        <source>Get ROM File.</source>
+        <translation>ROMファイルを選択。</translation>
+    </message>
+    <message>
+        <source>GB/GBC ROM (*.gb *.gbc)</source>
+        <translation>GB/GBC ROM (*.gb *.gbc)</translation>
+    </message>
+    <message>
+        <source>GBA ROM (*.gba)</source>
+        <translation>GBA ROM (*.gba)</translation>
+    </message>
+    <message>
+        <source>Writing rom to cartridge from file:</source>
+        <translation>ファイルからカートリッジへROMを書き込み中：</translation>
+    </message>
+    <message>
+        <source>Not exists script file :</source>
+        <translation>スクリプトファイルがありません：</translation>
+    </message>
+    <message>
+        <source>Flash chip is 16bit width</source>
+        <translation>フラッシュチップは16ビット幅です</translation>
+    </message>
+    <message>
+        <source>Flash chip size is :</source>
+        <translation>フラッシュチップの容量：</translation>
+    </message>
+    <message>
+        <source>Flash chip is 8bit width</source>
+        <translation>フラッシュチップは8ビット幅です</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

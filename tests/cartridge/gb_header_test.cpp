@@ -1,5 +1,7 @@
 #include "gb_header.h"
 
+#include "sample_carts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,18 +11,11 @@
 
 namespace {
 
-// Written out independently of the decoder's copy, so a wrong byte there shows.
-const uint8_t nintendoLogo[48] = {
-    0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83, 0x00, 0x0C, 0x00, 0x0D,
-    0x00, 0x08, 0x11, 0x1F, 0x88, 0x89, 0x00, 0x0E, 0xDC, 0xCC, 0x6E, 0xE6, 0xDD, 0xDD, 0xD9, 0x99,
-    0xBB, 0xBB, 0x67, 0x63, 0x6E, 0x0E, 0xEC, 0xCC, 0xDD, 0xDC, 0x99, 0x9F, 0xBB, 0xB9, 0x33, 0x3E,
-};
-
 // What the Info button reads: 8 KiB from address 0, zero-filled around a valid header.
 std::vector<uint8_t> cartridge(uint8_t type, uint8_t romCode, uint8_t ramCode, const char *title = "TETRIS")
 {
     std::vector<uint8_t> bytes(8192, 0);
-    std::memcpy(&bytes[0x104], nintendoLogo, sizeof nintendoLogo);
+    std::memcpy(&bytes[0x104], kGbLogo, sizeof kGbLogo);
     std::memcpy(&bytes[0x134], title, std::min<size_t>(strlen(title), 16));
     // Licensee code and SGB flag right behind the title: a title read past 16 bytes shows.
     std::memcpy(&bytes[0x144], "01\x03", 3);
