@@ -26,6 +26,10 @@ const Ending kEndings[] = {
      {"Device: QRD_PCB02_FW310", "Do not need update firmware: QRD_PCB02_FW310", "310"}, false, 1},
     {"PCB02 newer than the image", "QRD_PCB02_FW311", "311", "msc:BOOT_QRD_V2_400", 0,
      {"Device: QRD_PCB02_FW311", "Do not need update firmware: QRD_PCB02_FW311", "311"}, false, 1},
+    // A number too large for 32 bits counts as the largest one, never as a small or negative one.
+    {"PCB02 version beyond 32 bits", "QRD_PCB02_FW39999999999999999999", "310", "msc:BOOT_QRD_V2_400", 0,
+     {"Device: QRD_PCB02_FW39999999999999999999", "Do not need update firmware: QRD_PCB02_FW39999999999999999999",
+      "2147483647"}, false, 1},
     {"PCB02 version 400 is no PCB02 label", "QRD_PCB02_FW400", "400", "msc:BOOT_QRD_V2_400", 0,
      {"Device: QRD_PCB02_FW400", "Not support your device: QRD_PCB02_FW400"}, false, 1},
     {"unknown board kind", "QRD_F072_FW400", "400", "msc:BOOT_QRD_V2_400", 0,
