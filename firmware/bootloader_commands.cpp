@@ -10,48 +10,18 @@
 
 namespace {
 
-// HID report commands of the bootloader.
-constexpr uint8_t HID_REBOOT = 0x14;
-constexpr uint8_t HID_PAGE_CHECKSUM = 0x16;
-constexpr uint8_t HID_ERASE_PAGE = 0x17;
-constexpr uint8_t HID_WRITE_FLASH = 0x19;
-constexpr unsigned kHidPieceMax = 56;
-constexpr unsigned kHidPieceData = 6;
-
-// Command-block commands of class 0xF0.
-constexpr uint8_t kSysClass = 0xF0;
-constexpr uint8_t SYS_REBOOT = 0x07;
-constexpr uint8_t SYS_UPDATE_INIT = 0x0A;
-constexpr uint8_t SYS_ERASE_PAGE = 0xE0;
-constexpr uint8_t SYS_PAGE_CHECKSUM = 0xE2;
-constexpr uint8_t SYS_WRITE_FLASH = 0xE4;
-constexpr uint8_t SYS_REBOOT_FF = 0xFF;
-constexpr unsigned kBlockPieceMax = 256;
-constexpr unsigned kBlockPieceData = 12;
-
-void put_le32(uint8_t *at, uint32_t value)
+// Multi-byte fields are little-endian; `bytes` of them are written.
+void put_le(uint8_t *at, uint32_t value, unsigned bytes)
 {
-    for (int i = 0; i < 4; ++i)
+    for (unsigned i = 0; i < bytes; ++i)
         at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void put_le24(uint8_t *at, uint32_t value)
-{
-    for (int i = 0; i < 3; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void put_le16(uint8_t *at, uint32_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
 }
 
 struct Block {
     uint8_t bytes[kCommandBlockSize] = {};
     explicit Block(uint8_t command)
     {
-        bytes[1] = kSysClass;
+        bytes[1] = kSysCommandClass;
         bytes[2] = command;
     }
 };
@@ -92,7 +62,7 @@ uint32_t boot_page_checksum(uint32_t address)
     if (deviceInfo.hidMode) {
         Report request;
         request.bytes[0] = HID_PAGE_CHECKSUM;
-        put_le24(request.bytes + 1, address);
+        put_le(request.bytes + 1, address, 3);
         hid_send(0, request.bytes, kHidReportSize, kHidTimeoutMs);
         Report reply;
         hid_recv(0, reply.bytes, kHidReportSize, kHidTimeoutMs);
@@ -102,7 +72,7 @@ uint32_t boot_page_checksum(uint32_t address)
         return sum;
     }
     Block block(SYS_PAGE_CHECKSUM);
-    put_le32(block.bytes + 3, address);
+    put_le(block.bytes + 3, address, 4);
     send_command_blocks(block.bytes, kCommandBlockSize);
     uint8_t reply[2] = {};
     if (read_status_file(0, reply, sizeof reply) <= 0)
@@ -115,12 +85,12 @@ int32_t boot_erase_page(uint32_t address)
     if (deviceInfo.hidMode) {
         Report request;
         request.bytes[0] = HID_ERASE_PAGE;
-        put_le32(request.bytes + 1, address);
+        put_le(request.bytes + 1, address, 4);
         hid_exchange(request);
         return 1;
     }
     Block block(SYS_ERASE_PAGE);
-    put_le32(block.bytes + 3, address);
+    put_le(block.bytes + 3, address, 4);
     return send_command_blocks(block.bytes, kCommandBlockSize);
 }
 
@@ -129,28 +99,28 @@ int32_t boot_write_flash(uint32_t address, const uint8_t *data, uint32_t count)
     if (deviceInfo.hidMode) {
         // One report for the whole call: behind a short last piece it keeps the previous piece's bytes.
         Report request;
-        for (uint32_t offset = 0; offset < count; offset += kHidPieceMax) {
-            const uint32_t length = std::min<uint32_t>(kHidPieceMax, count - offset);
+        for (uint32_t offset = 0; offset < count; offset += kHidWritePieceMax) {
+            const uint32_t length = std::min<uint32_t>(kHidWritePieceMax, count - offset);
             request.bytes[0] = HID_WRITE_FLASH;
-            put_le24(request.bytes + 1, address + offset);
-            put_le16(request.bytes + 4, length);
-            std::memcpy(request.bytes + kHidPieceData, data + offset, length);
+            put_le(request.bytes + 1, address + offset, 3);
+            put_le(request.bytes + 4, length, 2);
+            std::memcpy(request.bytes + kHidWriteDataOffset, data + offset, length);
             hid_exchange(request);
         }
         return 1;
     }
-    const uint32_t blockCount = (count + kBlockPieceMax - 1) / kBlockPieceMax;
+    const uint32_t blockCount = (count + kBlockWritePieceMax - 1) / kBlockWritePieceMax;
     // Never empty, so that a count of 0 still hands the transport a valid buffer for its empty file.
     std::vector<uint8_t> blocks(std::max<uint32_t>(blockCount, 1) * kCommandBlockSize);
     for (uint32_t i = 0; i < blockCount; ++i) {
-        const uint32_t offset = i * kBlockPieceMax;
-        const uint32_t length = std::min<uint32_t>(kBlockPieceMax, count - offset);
+        const uint32_t offset = i * kBlockWritePieceMax;
+        const uint32_t length = std::min<uint32_t>(kBlockWritePieceMax, count - offset);
         uint8_t *block = blocks.data() + i * kCommandBlockSize;
-        block[1] = kSysClass;
+        block[1] = kSysCommandClass;
         block[2] = SYS_WRITE_FLASH;
-        put_le32(block + 3, address + offset);
-        put_le16(block + 7, length);
-        std::memcpy(block + kBlockPieceData, data + offset, length);
+        put_le(block + 3, address + offset, 4);
+        put_le(block + 7, length, 2);
+        std::memcpy(block + kBlockWriteDataOffset, data + offset, length);
     }
     return send_command_blocks(blocks.data(), blockCount * kCommandBlockSize);
 }

@@ -3,10 +3,10 @@
 // The definitions are generated at build time by generator/make_firmware_images.cpp.
 #pragma once
 
+#include "bootloader_commands.h" // kFlashPageSize
+
 #include <cstdint>
 
-constexpr uint32_t kAppAreaBase = 0x08004000; // first address of the application area
-constexpr uint32_t kFlashPageSize = 1024;
 constexpr int32_t kPcb02ImageKb = 64;
 
 extern const char pcb02NewestLabel[];

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr size_t kPage = 1024;
-
 struct StandIn {
     const char *imageName;
     const char *label;
@@ -43,10 +41,10 @@ void put_text(std::vector<uint8_t> &image, size_t at, size_t size, const char *t
 
 // A vector table, the identity record and fixed pseudo-random code bytes elsewhere, so that
 // every page differs from an erased one and from its neighbours.
-std::vector<uint8_t> make_image(const StandIn &spec)
+std::vector<uint8_t> make_image(const StandIn &standIn)
 {
-    std::vector<uint8_t> image(spec.kb * kPage);
-    uint32_t state = spec.seed;
+    std::vector<uint8_t> image(standIn.kb * kFlashPageSize);
+    uint32_t state = standIn.seed;
     for (uint8_t &byte : image) {
         state ^= state << 13;
         state ^= state >> 17;
@@ -54,9 +52,9 @@ std::vector<uint8_t> make_image(const StandIn &spec)
         byte = static_cast<uint8_t>(state);
     }
     put_le32(image, 0, stand_in::kRamTop);
-    put_le32(image, 4, (stand_in::kAppBase + stand_in::kResetOffset) | 1);
-    put_text(image, stand_in::kLabelOffset, stand_in::kLabelSize, spec.label);
-    put_text(image, stand_in::kVersionOffset, stand_in::kVersionSize, spec.version);
+    put_le32(image, 4, (kAppAreaBase + stand_in::kResetOffset) | 1);
+    put_text(image, stand_in::kLabelOffset, stand_in::kLabelSize, standIn.label);
+    put_text(image, stand_in::kVersionOffset, stand_in::kVersionSize, standIn.version);
     return image;
 }
 
@@ -75,10 +73,10 @@ template <typename Crc>
 void write_table(std::ostream &out, const char *type, const char *name, const std::vector<uint8_t> &image,
                  const char *format, Crc crc)
 {
-    out << "const " << type << " " << name << "[" << image.size() / kPage << "] = {\n";
+    out << "const " << type << " " << name << "[" << image.size() / kFlashPageSize << "] = {\n";
     char cell[16];
-    for (size_t page = 0; page < image.size() / kPage; ++page) {
-        std::snprintf(cell, sizeof cell, format, crc(&image[page * kPage]));
+    for (size_t page = 0; page < image.size() / kFlashPageSize; ++page) {
+        std::snprintf(cell, sizeof cell, format, crc(&image[page * kFlashPageSize]));
         out << cell << ((page % 8 == 7) ? "\n" : "");
     }
     out << "};\n\n";
@@ -86,12 +84,12 @@ void write_table(std::ostream &out, const char *type, const char *name, const st
 
 uint32_t page_crc32(const uint8_t *page)
 {
-    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), page, kPage));
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), page, kFlashPageSize));
 }
 
 unsigned page_crc16(const uint8_t *page)
 {
-    return crc16_xmodem(page, kPage);
+    return crc16_xmodem(page, kFlashPageSize);
 }
 
 } // namespace

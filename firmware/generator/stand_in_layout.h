@@ -3,12 +3,13 @@
 // partly written one, and to learn the identity of the application that it starts.
 #pragma once
 
+#include "../bootloader_commands.h" // kAppAreaBase
+
 #include <cstddef>
 #include <cstdint>
 
 namespace stand_in {
 
-constexpr uint32_t kAppBase = 0x08004000;
 // Word 0: the initial stack pointer, inside RAM; word 1: the reset vector, inside the application.
 constexpr uint32_t kRamBase = 0x20000000;
 constexpr uint32_t kRamTop = 0x20005000;

@@ -52,7 +52,7 @@ public:
     }
     int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override
     {
-        if (length >= 3 && data[1] == 0xF0 && data[2] == 0x0A)
+        if (length >= 3 && data[1] == kSysCommandClass && data[2] == SYS_UPDATE_INIT)
             return -1;
         return drives_.writeCommandFile(path, data, length);
     }

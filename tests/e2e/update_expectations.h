@@ -2,14 +2,14 @@
 // bootloader's events (the "events" control command) and the flash contents to start from.
 #pragma once
 
+#include "bootloader_commands.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-constexpr uint32_t kAppBase = 0x08004000;
 
 inline std::string hex(uint32_t value)
 {
@@ -29,7 +29,7 @@ inline std::string page_events(int pageCount, const std::vector<PageExpectation>
 {
     std::string events;
     for (int page = pageCount - 1; page >= 0; --page) {
-        const uint32_t address = kAppBase + 1024u * uint32_t(page);
+        const uint32_t address = kAppAreaBase + kFlashPageSize * uint32_t(page);
         events += " C:" + hex(address);
         for (const PageExpectation &p : pages) {
             if (p.page != page)

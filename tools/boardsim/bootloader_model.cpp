@@ -1,6 +1,8 @@
 #include "bootloader_model.h"
 
+#include "../../firmware/bootloader_commands.h"
 #include "../../firmware/generator/stand_in_layout.h"
+#include "board_detection.h"
 #include "msc_transport.h"
 #include "sim_board.h"
 
@@ -15,19 +17,6 @@
 #include <sstream>
 
 namespace {
-
-constexpr uint8_t kSysClass = 0xF0;
-constexpr uint8_t SYS_REBOOT = 0x07;
-constexpr uint8_t SYS_UPDATE_INIT = 0x0A;
-constexpr uint8_t SYS_ERASE_PAGE = 0xE0;
-constexpr uint8_t SYS_PAGE_CHECKSUM = 0xE2;
-constexpr uint8_t SYS_WRITE_FLASH = 0xE4;
-constexpr uint8_t SYS_REBOOT_FF = 0xFF;
-
-constexpr uint8_t HID_REBOOT = 0x14;
-constexpr uint8_t HID_PAGE_CHECKSUM = 0x16;
-constexpr uint8_t HID_ERASE_PAGE = 0x17;
-constexpr uint8_t HID_WRITE_FLASH = 0x19;
 
 constexpr uint32_t kFlashBase = 0x08000000;
 
@@ -52,7 +41,7 @@ BootloaderModel::BootloaderModel(BoardModel &board, FakeHidBoard &hid) : board_(
 {
     setChip(Chip::Pcb02);
     for (uint8_t command : {SYS_REBOOT, SYS_UPDATE_INIT, SYS_ERASE_PAGE, SYS_PAGE_CHECKSUM, SYS_WRITE_FLASH, SYS_REBOOT_FF})
-        board_.setCommandHandler(kSysClass, command, [this](const uint8_t *block) { handleBlock(block); });
+        board_.setCommandHandler(kSysCommandClass, command, [this](const uint8_t *block) { handleBlock(block); });
     for (uint8_t command : {HID_REBOOT, HID_PAGE_CHECKSUM, HID_ERASE_PAGE, HID_WRITE_FLASH})
         hid_.setReportHandler(command, [this](const uint8_t *report, uint8_t *reply) { return handleReport(report, reply); });
 }
@@ -68,7 +57,7 @@ void BootloaderModel::setChip(Chip chip)
 {
     Lock lock(board_.mutex());
     chip_ = chip;
-    flash_.assign((chip == Chip::Pcb02 ? 64 : 28) * kPageSize, erasedValue());
+    flash_.assign((chip == Chip::Pcb02 ? 64 : 28) * kFlashPageSize, erasedValue());
 }
 
 void BootloaderModel::enterBootloader()
@@ -122,23 +111,23 @@ bool BootloaderModel::applicationIsValid() const
     const uint32_t stack = le(&flash_[0], 4);
     const uint32_t reset = le(&flash_[4], 4);
     return stack > stand_in::kRamBase && stack <= stand_in::kRamTop && (stack & 3) == 0 && (reset & 1) &&
-           reset >= kAppBase && reset < kAppBase + flash_.size();
+           reset >= kAppAreaBase && reset < kAppAreaBase + flash_.size();
 }
 
 const uint8_t *BootloaderModel::page(uint32_t address) const
 {
-    if (address < kAppBase || address - kAppBase + kPageSize > flash_.size())
+    if (address < kAppAreaBase || address - kAppAreaBase + kFlashPageSize > flash_.size())
         return nullptr;
-    return &flash_[address - kAppBase];
+    return &flash_[address - kAppAreaBase];
 }
 
 void BootloaderModel::erase(uint32_t address)
 {
     events_.push_back({Event::Erase, address, 0});
-    if (address < kAppBase || address - kAppBase >= flash_.size())
+    if (address < kAppAreaBase || address - kAppAreaBase >= flash_.size())
         return;
     const size_t eraseSize = chip_ == Chip::Pcb02 ? 1024 : 128;
-    const size_t start = (address - kAppBase) / eraseSize * eraseSize;
+    const size_t start = (address - kAppAreaBase) / eraseSize * eraseSize;
     std::fill_n(flash_.begin() + start, eraseSize, erasedValue());
 }
 
@@ -153,9 +142,9 @@ void BootloaderModel::write(uint32_t address, const uint8_t *data, size_t length
     const std::array<uint8_t, 8> key = board_.boardId();
     for (size_t i = 0; i < length; ++i) {
         const uint32_t at = address + static_cast<uint32_t>(i);
-        if (at < kAppBase || at - kAppBase >= flash_.size() || stuckPages_.count((at - kAppBase) / kPageSize))
+        if (at < kAppAreaBase || at - kAppAreaBase >= flash_.size() || stuckPages_.count((at - kAppAreaBase) / kFlashPageSize))
             continue;
-        const size_t offset = at - kAppBase;
+        const size_t offset = at - kAppAreaBase;
         const uint8_t value = data[i] ^ key[offset % 8];
         if (chip_ == Chip::Pcb02)
             flash_[offset] &= value;
@@ -193,13 +182,13 @@ void BootloaderModel::handleBlock(const uint8_t *block)
     case SYS_PAGE_CHECKSUM: {
         events_.push_back({Event::Checksum, address, 0});
         const uint8_t *bytes = page(address);
-        const uint16_t sum = bytes ? crc16_xmodem(bytes, kPageSize) : 0;
+        const uint16_t sum = bytes ? crc16_xmodem(bytes, kFlashPageSize) : 0;
         const uint8_t reply[2] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8)};
         board_.setReply(reply, sizeof reply);
         break;
     }
     case SYS_WRITE_FLASH:
-        write(address, block + 12, std::min<uint32_t>(le(block + 7, 2), 256));
+        write(address, block + kBlockWriteDataOffset, std::min<uint32_t>(le(block + 7, 2), kBlockWritePieceMax));
         break;
     }
 }
@@ -219,7 +208,7 @@ bool BootloaderModel::handleReport(const uint8_t *report, uint8_t *reply)
         const uint32_t address = kFlashBase | le(report + 1, 3);
         events_.push_back({Event::Checksum, address, 0});
         const uint8_t *bytes = page(address);
-        const uint32_t sum = bytes ? static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, kPageSize)) : 0;
+        const uint32_t sum = bytes ? static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, kFlashPageSize)) : 0;
         for (int i = 0; i < 4; ++i)
             reply[i] = static_cast<uint8_t>(sum >> (8 * i));
         return true;
@@ -229,7 +218,7 @@ bool BootloaderModel::handleReport(const uint8_t *report, uint8_t *reply)
         reply[0] = HID_ERASE_PAGE;
         return true;
     case HID_WRITE_FLASH:
-        write(kFlashBase | le(report + 1, 3), report + 6, std::min<uint32_t>(le(report + 4, 2), 56));
+        write(kFlashBase | le(report + 1, 3), report + kHidWriteDataOffset, std::min<uint32_t>(le(report + 4, 2), kHidWritePieceMax));
         reply[0] = HID_WRITE_FLASH;
         return true;
     default:
@@ -252,7 +241,7 @@ void BootloaderModel::setApplicationArea(const std::vector<uint8_t> &bytes)
 void BootloaderModel::setStuckPage(uint32_t address)
 {
     Lock lock(board_.mutex());
-    stuckPages_.insert((address - kAppBase) / kPageSize);
+    stuckPages_.insert((address - kAppAreaBase) / kFlashPageSize);
 }
 
 std::vector<BootloaderModel::Event> BootloaderModel::events() const

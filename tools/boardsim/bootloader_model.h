@@ -33,9 +33,6 @@ public:
         uint32_t length;  // Write: contiguous pieces are merged into one event
     };
 
-    static constexpr uint32_t kAppBase = 0x08004000;
-    static constexpr size_t kPageSize = 1024;
-
     // Registers its command and report handlers. A PCB02 flash, erased, behind a bootloader that
     // shows itself as a drive labelled "BOOT_QRD_V2_400"; the board starts in its application.
     BootloaderModel(BoardModel &board, FakeHidBoard &hid);
