@@ -1,5 +1,5 @@
-// Whole firmware updates against the in-process board: the HID bootloader (the fake HID device),
-// and the mass-storage path where a command file must fail on cue.
+// Whole firmware updates against the in-process board: through the HID bootloader (the fake HID
+// device) and as a drive, also where a command file must fail on cue.
 #include "board_detection.h"
 #include "in_process_board.h"
 #include "platform.h"
@@ -30,14 +30,6 @@ void set_flash(InProcessBoard &board, const std::vector<uint8_t> &bytes)
     control(board, "set-flash-file " + dir.file("flash.bin"));
 }
 
-QStringList steps(int total)
-{
-    QStringList list;
-    for (int i = 1; i <= total; ++i)
-        list << QString("%1/%2").arg(i).arg(total);
-    return list;
-}
-
 // The in-process drives, except that the command file carrying SYS_UPDATE_INIT can't be written.
 class RefusingUpdateInit : public Platform {
 public:
@@ -63,7 +55,7 @@ private:
 
 } // namespace
 
-TEST(FirmwareUpdateHid, EachBoardGetsItsImageFromTheTopPageDown)
+TEST(FirmwareUpdateInProcess, EachBoardGetsItsImageFromTheTopPageDown)
 {
     struct Row {
         const char *name;
@@ -80,17 +72,24 @@ TEST(FirmwareUpdateHid, EachBoardGetsItsImageFromTheTopPageDown)
         {"L072 board starting in its bootloader", "QRD_L072_FW401", "20220101", true, "hid:BOOT_QRD_L072_V002", "l072", true},
         // The application label already chose the L072 image.
         {"L072 application with a V2 bootloader label", "QRD_L072_FW401", "20220101", false, "hid:BOOT_QRD_V2_V002", "l072", true},
+        // As a drive the PCB02 image goes out whatever the application label said.
+        {"L072 application with a drive bootloader", "QRD_L072_FW401", "20220101", false, "msc:BOOT_QRD_V2_400", "pcb02", false},
     };
+    // A page that already reads as the row's erased flash is written without an erase.
+    constexpr int kErasedPage = 5;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        const bool hid = QString(row.bootloader).startsWith("hid:");
         InProcessBoard board;
         control(board, std::string("set-label ") + row.label);
         control(board, std::string("set-version ") + row.version);
         control(board, std::string("set-bootloader ") + row.bootloader);
         control(board, std::string("set-flash-chip ") + row.chip);
         const std::vector<uint8_t> image = row.l072Image ? stored_l072_image() : stored_pcb02_image();
-        const int pages = static_cast<int>(image.size() / 1024);
-        set_flash(board, older_firmware(image));
+        const int pages = static_cast<int>(image.size() / kFlashPageSize);
+        std::vector<uint8_t> flash = older_firmware(image);
+        std::fill_n(flash.begin() + kErasedPage * kFlashPageSize, kFlashPageSize, row.l072Image ? 0x00 : 0xFF);
+        set_flash(board, flash);
         if (row.startsInBootloader)
             control(board, "enter-bootloader");
 
@@ -101,15 +100,17 @@ TEST(FirmwareUpdateHid, EachBoardGetsItsImageFromTheTopPageDown)
                                          : QString("Device: ") + row.label);
         if (!row.startsInBootloader)
             lines << "Reboot to bootloader mode, please wait...";
-        lines << "Start update firmware." << "Updating...(HID)";
+        lines << "Start update firmware." << (hid ? "Updating...(HID)" : "Updating...(USB MSC)");
         EXPECT_EQ(record.lines, lines + success_lines(pages - 1, 0) + QStringList{"Update firmware successful."});
-        EXPECT_EQ(record.progress.mid(row.startsInBootloader ? 0 : 21), steps(pages) + QStringList{"100/100"});
+        EXPECT_EQ(record.progress.mid(row.startsInBootloader ? 0 : 21), progress_steps(1, pages) + QStringList{"100/100"});
         EXPECT_EQ(record.outcomes, std::vector<int>{1});
         // L072 flash erases 128 bytes at a time: every page takes eight erases, page 0 too.
-        const std::vector<PageExpectation> written =
+        std::vector<PageExpectation> written =
             row.l072Image ? all_pages(pages, 8, 128, false) : all_pages(pages, 1, 0, true);
-        EXPECT_EQ(board.sim().control("events"),
-                  std::string(row.startsInBootloader ? "ok " : "ok boot ") + "E:8004000" + page_events(pages, written) + " app");
+        written[pages - 1 - kErasedPage].eraseCount = 0;
+        EXPECT_EQ(board.sim().control("events"), std::string(row.startsInBootloader ? "ok " : "ok boot ") +
+                                                     (hid ? "" : "init ") + "E:8004000" + page_events(pages, written) +
+                                                     " app");
         EXPECT_TRUE(flash_of(board) == image);
         EXPECT_TRUE(images_as_stored());
         EXPECT_EQ(board.sim().control("mode"), "ok application");

@@ -31,22 +31,6 @@ protected:
     TempDir files;
 };
 
-QStringList progress_of_pages(int total)
-{
-    QStringList steps;
-    for (int i = 1; i <= total; ++i)
-        steps << QString("%1/%2").arg(i).arg(total);
-    return steps;
-}
-
-QStringList reboot_progress()
-{
-    QStringList steps;
-    for (int tick = 0; tick <= 20; ++tick)
-        steps << QString("%1/20").arg(tick);
-    return steps;
-}
-
 } // namespace
 
 TEST_F(FirmwareUpdateMsc, BoardAlreadyUpToDateInstallsNothing)
@@ -71,7 +55,7 @@ TEST_F(FirmwareUpdateMsc, OlderBoardIsProgrammedFromTheTopPageDownAndRestarted)
                                          "Reboot to bootloader mode, please wait...", "Start update firmware.",
                                          "Updating...(USB MSC)"}) +
                                 success_lines(63, 0) + QStringList{"Update firmware successful."});
-    EXPECT_EQ(record.progress, reboot_progress() + progress_of_pages(64) + QStringList{"100/100"});
+    EXPECT_EQ(record.progress, progress_steps(0, 20) + progress_steps(1, 64) + QStringList{"100/100"});
     EXPECT_EQ(record.outcomes, std::vector<int>{1});
     EXPECT_EQ(board().control("events"),
               "ok boot init E:8004000" + page_events(64, all_pages(64, 1, 0, true)) + " app");
@@ -109,7 +93,7 @@ TEST_F(FirmwareUpdateMsc, MatchingPagesAreSkippedAndErasedOnesWrittenWithoutEras
 
     EXPECT_EQ(record.lines.mid(5), QStringList({"Update success for bank: 40", "Update success for bank: 20",
                                                 "Update success for bank: 0", "Update firmware successful."}));
-    EXPECT_EQ(record.progress.mid(21, 64), progress_of_pages(64));
+    EXPECT_EQ(record.progress.mid(21, 64), progress_steps(1, 64));
     EXPECT_EQ(board().control("events"),
               "ok boot init E:8004000" + page_events(64, {{40, 1, 0}, {20, 0, 0}, {0, 0, 0}}) + " app");
     EXPECT_TRUE(this->flash() == stored_pcb02_image());

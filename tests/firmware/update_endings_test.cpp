@@ -64,12 +64,7 @@ TEST(UpdateEndings, EachEndingLogsReportsAndLeavesTheBoardAsItSays)
         const UpdateRecord record = run_update();
 
         EXPECT_EQ(record.lines, QStringList{"Start Update firmware."} + ending.lines);
-        QStringList progress;
-        if (ending.reboots)
-            for (int tick = 0; tick <= 20; ++tick)
-                progress << QString("%1/20").arg(tick);
-        progress << "1/1";
-        EXPECT_EQ(record.progress, progress);
+        EXPECT_EQ(record.progress, (ending.reboots ? progress_steps(0, 20) : QStringList()) + QStringList{"1/1"});
         EXPECT_EQ(record.outcomes, std::vector<int>{ending.outcome});
         EXPECT_EQ(board.sim().control("events"), ending.reboots ? "ok boot" : "ok");
         EXPECT_TRUE(images_as_stored());

@@ -85,3 +85,11 @@ QStringList success_lines(int first, int last)
         lines << "Update success for bank: " + QString::number(bank);
     return lines;
 }
+
+QStringList progress_steps(int first, int total)
+{
+    QStringList steps;
+    for (int step = first; step <= total; ++step)
+        steps << QString("%1/%2").arg(step).arg(total);
+    return steps;
+}

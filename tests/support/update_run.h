@@ -35,3 +35,6 @@ void write_file_bytes(const std::string &path, const std::vector<uint8_t> &bytes
 
 // "Update success for bank: N" for N from `first` down to `last`.
 QStringList success_lines(int first, int last);
+
+// The progress signals "N/total" for N from `first` up to `total`.
+QStringList progress_steps(int first, int total);
