@@ -216,8 +216,10 @@ TEST_F(FileCommands, ResultsWhenNoFileCanBeCreated)
     EXPECT_TRUE(blocks().empty());
 }
 
-TEST_F(FileCommands, WriteOfNothingReturnsZero)
+TEST_F(FileCommands, WriteOfNothingWritesAnEmptyFileAndReturnsZero)
 {
+    const size_t writesBefore = board.drives().writes.size();
     EXPECT_EQ(boot_write_flash(0x08004000, nullptr, 0), 0);
+    EXPECT_EQ(board.drives().writes.size(), writesBefore + 1);
     EXPECT_TRUE(blocks().empty());
 }
