@@ -30,6 +30,7 @@ struct Report {
     uint8_t bytes[kHidReportSize] = {};
 };
 
+// Sends the report and reads one reply, which nothing examines.
 void hid_exchange(const Report &request)
 {
     Report reply;
@@ -52,9 +53,9 @@ int32_t reboot_device(bool intoBootloader)
     Block block(SYS_REBOOT);
     block.bytes[3] = block.bytes[4] = intoBootloader ? 1 : 0;
     send_command_blocks(block.bytes, kCommandBlockSize);
-    Block confirm(SYS_REBOOT_FF);
-    confirm.bytes[3] = confirm.bytes[4] = intoBootloader ? 1 : 0;
-    return send_command_blocks(confirm.bytes, kCommandBlockSize);
+    // The same block once more, as its own command file, under SYS_REBOOT_FF.
+    block.bytes[2] = SYS_REBOOT_FF;
+    return send_command_blocks(block.bytes, kCommandBlockSize);
 }
 
 uint32_t boot_page_checksum(uint32_t address)
