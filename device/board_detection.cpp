@@ -4,6 +4,8 @@
 #include "msc_transport.h"
 #include "platform.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 DeviceInfo deviceInfo;
@@ -26,21 +28,6 @@ std::string textAt(const uint8_t *field, size_t fieldSize, size_t limit)
 bool startsWithBoot(const uint8_t *bytes)
 {
     return std::memcmp(bytes, "BOOT", 4) == 0;
-}
-
-// atoi's rules, never looking past the field.
-int32_t decimalAt(const uint8_t *field, size_t fieldSize)
-{
-    size_t i = 0;
-    while (i < fieldSize && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < fieldSize && (field[i] == '+' || field[i] == '-'))
-        negative = field[i++] == '-';
-    int32_t value = 0;
-    for (; i < fieldSize && field[i] >= '0' && field[i] <= '9'; ++i)
-        value = value * 10 + (field[i] - '0');
-    return negative ? -value : value;
 }
 
 void hidRequest(uint8_t command, uint8_t reply[kHidReportSize])
@@ -111,7 +98,7 @@ bool find_msc_device()
             break;
     deviceInfo.volumeName.resize(cut);
     deviceInfo.boardLabel = textAt(block, kInfoBlockSize, kMaxLabel);
-    deviceInfo.firmwareVersion = decimalAt(block + kInfoVersionOffset, kInfoBlockSize - kInfoVersionOffset);
+    deviceInfo.firmwareVersion = decimal_text_value(block + kInfoVersionOffset, kInfoBlockSize - kInfoVersionOffset);
 
     if (startsWithBoot(block + kInfoBootLabelOffset)) {
         std::memcpy(deviceInfo.boardId, block + kInfoBoardIdOffset, sizeof deviceInfo.boardId);
@@ -128,6 +115,22 @@ bool find_msc_device()
     else
         std::memset(deviceInfo.boardId, 0, sizeof deviceInfo.boardId);
     return true;
+}
+
+int32_t decimal_text_value(const uint8_t *text, size_t size)
+{
+    size_t i = 0;
+    while (i < size && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    // Counted past INT32_MAX only far enough to know the value is out of range.
+    constexpr int64_t kBeyond = int64_t(INT32_MAX) + 2;
+    int64_t value = 0;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(kBeyond, value * 10 + (text[i] - '0'));
+    return int32_t(std::clamp<int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX));
 }
 
 int get_board_id(uint8_t *buffer, unsigned capacity)

@@ -44,5 +44,9 @@ bool detect_device();
 // The removable-drive scan of detect_device(). Returns true when a drive was accepted.
 bool find_msc_device();
 
+// The number at the start of `text` as atoi reads it (leading blanks, a sign, digits up to the first
+// other character; 0 when no digit comes), never looking past `size` bytes, held within 32 bits.
+int32_t decimal_text_value(const uint8_t *text, size_t size);
+
 // Copies the 8 board-id bytes to buffer when capacity >= 8 and returns 8; otherwise returns 0.
 int get_board_id(uint8_t *buffer, unsigned capacity);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 using namespace cart_blocks;
@@ -27,13 +26,6 @@ constexpr LabelVersion kLabelVersions[] = {
     {"QRD_F070_FW", false},
     {"PLV_PCB02_FW", true},
 };
-
-// Decimal text to integer as atoi reads it (blanks, sign, digits), kept within int32.
-int32_t decimal_prefix(const char *text)
-{
-    const long value = std::strtol(text, nullptr, 10);
-    return int32_t(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
 
 uint8_t *start_block(uint8_t *block, uint8_t command)
 {
@@ -107,7 +99,8 @@ int32_t gba_version_from_label(const char *label)
         const size_t prefixLength = std::strlen(row.prefix);
         if (std::strncmp(label, row.prefix, prefixLength) != 0)
             continue;
-        const int32_t number = decimal_prefix(label + prefixLength);
+        const char *digits = label + prefixLength;
+        const int32_t number = decimal_text_value(reinterpret_cast<const uint8_t *>(digits), std::strlen(digits));
         if (row.plv)
             return number >= 320 ? 310 : 309;
         return number;

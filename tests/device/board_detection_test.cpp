@@ -143,6 +143,11 @@ TEST_F(BoardDetection, HidRepliesThatNeverComeLeaveEmptyLabelAndZeroId)
 TEST_F(BoardDetection, LabelsAreCutTo61Characters)
 {
     const std::string longLabel(70, 'L');
+    // The volume label is UTF-8: 61 characters of two bytes each, never half a character.
+    std::string longVolume;
+    for (int i = 0; i < 70; ++i)
+        longVolume += "\xC3\x89";
+    board.drives().drive(kRoot)->label = longVolume;
     for (bool overHid : {false, true}) {
         SCOPED_TRACE(overHid);
         board.model().setLabel(longLabel);
@@ -150,6 +155,7 @@ TEST_F(BoardDetection, LabelsAreCutTo61Characters)
         ASSERT_TRUE(detect_device());
         EXPECT_EQ(deviceInfo.hidMode, overHid);
         EXPECT_EQ(deviceInfo.boardLabel, longLabel.substr(0, 61));
+        EXPECT_EQ(deviceInfo.volumeName, overHid ? std::string() : longVolume.substr(0, 2 * 61));
     }
 }
 

@@ -87,3 +87,14 @@ inline uint32_t le_field(const std::vector<uint8_t> &block, size_t offset, unsig
         value |= uint32_t(block[offset + i]) << (8 * i);
     return value;
 }
+
+// A block that carries only its class and command: every other byte before the CRC is 0.
+inline testing::AssertionResult bare_block(const std::vector<uint8_t> &block, uint8_t commandClass, uint8_t command)
+{
+    if (block[1] != commandClass || block[2] != command)
+        return testing::AssertionFailure() << "command " << int(block[1]) << "/" << int(block[2]);
+    for (size_t i = 3; i < 510; ++i)
+        if (block[i] != 0)
+            return testing::AssertionFailure() << "byte " << i << " is " << int(block[i]);
+    return testing::AssertionSuccess();
+}

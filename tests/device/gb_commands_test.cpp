@@ -147,10 +147,8 @@ TEST_F(GbCommands, ModeInitSendsTwoFilesAndResetsTheRomWriteChoice)
 {
     ASSERT_EQ(gb_mode_init(), 512);
     ASSERT_EQ(fileCount(), 2u);
-    EXPECT_EQ(files()[0][0][1], 0xF0);
-    EXPECT_EQ(files()[0][0][2], 0x02);
-    EXPECT_EQ(files()[1][0][1], 0x02);
-    EXPECT_EQ(files()[1][0][2], 0x01);
+    EXPECT_TRUE(bare_block(files()[0][0], 0xF0, 0x02));
+    EXPECT_TRUE(bare_block(files()[1][0], 0x02, 0x01));
     EXPECT_EQ(cartOps.gbRead, read_dump_at_address);
     EXPECT_EQ(cartOps.gbWriteList, gb_write_list);
     EXPECT_EQ(cartOps.gbRamWrite, gb_ram_write);

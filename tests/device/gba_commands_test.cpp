@@ -65,10 +65,8 @@ TEST_F(GbaCommands, ModeInitChoosesTheRomReaderAt310)
         EXPECT_EQ(cartOps.gbaSaveWrite, gba_sram_write);
     }
     const auto sent = files();
-    EXPECT_EQ(sent[0][0][1], 0xF0);
-    EXPECT_EQ(sent[0][0][2], 0x03);
-    EXPECT_EQ(sent[1][0][1], 0x03);
-    EXPECT_EQ(sent[1][0][2], 0x01);
+    EXPECT_TRUE(bare_block(sent[0][0], 0xF0, 0x03));
+    EXPECT_TRUE(bare_block(sent[1][0], 0x03, 0x01));
 }
 
 TEST_F(GbaCommands, ModeInitInstallsItsSlotsWhenTheBoardIsGone)
@@ -287,8 +285,7 @@ TEST_F(GbaCommands, FlashEraseIsOneBareBlock)
     EXPECT_EQ(gba_flash_erase(), 512);
     const auto sent = newFiles();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0][0][2], 0x07);
-    EXPECT_TRUE(std::all_of(sent[0][0].begin() + 3, sent[0][0].begin() + 510, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(bare_block(sent[0][0], 0x03, 0x07));
 }
 
 } // namespace
