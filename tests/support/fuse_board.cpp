@@ -21,8 +21,9 @@ extern char **environ;
 
 namespace {
 
-constexpr int kMountTimeoutMs = 20000;
-constexpr int kReplyTimeoutMs = 10000;
+// Only there to end a hung simulator; a loaded CI machine with sanitizers can be slow.
+constexpr int kMountTimeoutMs = 60000;
+constexpr int kReplyTimeoutMs = 60000;
 
 bool waitForExit(pid_t pid, int timeoutMs)
 {

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -305,12 +304,10 @@ void install_bootloader(SimBoard &board)
                      });
     board.addSetting("flash-file", "application area contents from a file",
                      [loader](const std::string &path, std::string &reply) {
-                         std::ifstream in(path, std::ios::binary);
-                         if (!in) {
-                             reply = "can't read " + path;
+                         std::vector<uint8_t> bytes;
+                         if (!read_setting_file(path, bytes, reply))
                              return false;
-                         }
-                         loader->setApplicationArea(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+                         loader->setApplicationArea(std::move(bytes));
                          return true;
                      });
     board.addCommand("enter-bootloader", "the board runs its bootloader, as after a reboot request",

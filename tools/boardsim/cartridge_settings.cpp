@@ -3,8 +3,6 @@
 #include "sim_board.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -24,17 +22,6 @@ bool parse_size(const std::string &text, size_t &value)
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     value = size_t(std::strtoull(text.c_str(), nullptr, 10));
-    return true;
-}
-
-bool read_image(const std::string &path, std::vector<uint8_t> &bytes, std::string &reply)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reply = "can't read " + path;
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
     return true;
 }
 
@@ -58,7 +45,7 @@ void install_cartridge_slot(SimBoard &board)
                          std::vector<uint8_t> rom;
                          if (parts[0] == "flash" && parse_size(parts[1], chipSize))
                              rom.assign(chipSize, 0x00);
-                         else if (!read_image(parts[1], rom, reply))
+                         else if (!read_setting_file(parts[1], rom, reply))
                              return false;
                          std::unique_ptr<GbCartridge> cartridge = make_gb_cartridge(parts[0], std::move(rom), ramSize);
                          if (!cartridge) {
@@ -80,7 +67,7 @@ void install_cartridge_slot(SimBoard &board)
                              return false;
                          }
                          std::vector<uint8_t> rom;
-                         if (!read_image(parts[0], rom, reply))
+                         if (!read_setting_file(parts[0], rom, reply))
                              return false;
                          std::lock_guard<std::recursive_mutex> lock(model.mutex());
                          slot->insertGba(std::make_unique<GbaCartridge>(std::move(rom), *save));

@@ -4,7 +4,6 @@
 #include "cartridge_slot.h"
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -41,17 +40,33 @@ void installBoardCore(SimBoard &board)
         return true;
     });
     board.addSetting("dump-file", "contents of DUMP.ROM, from a file", [&model](const std::string &path, std::string &reply) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            reply = "can't read " + path;
+        std::vector<uint8_t> bytes;
+        if (!read_setting_file(path, bytes, reply))
             return false;
-        }
-        model.setDumpContents(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+        model.setDumpContents(std::move(bytes));
         return true;
     });
 }
 
 } // namespace
+
+bool read_setting_file(const std::string &path, std::vector<uint8_t> &bytes, std::string &reply)
+{
+    // One read of the whole file: images of many MiB load at once, also under the sanitizers.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) {
+        reply = "can't read " + path;
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char *>(bytes.data()), size)) {
+        reply = "can't read " + path;
+        return false;
+    }
+    return true;
+}
 
 void install_sim_modules(SimBoard &board)
 {

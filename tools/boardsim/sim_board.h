@@ -9,7 +9,9 @@
 #include "board_model.h"
 #include "fake_hid_board.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,9 @@ private:
     std::map<std::string, Entry> settings_;
     std::map<std::string, Entry> commands_;
 };
+
+// Reads a whole file for a setting; false with `reply` set when it can't be read.
+bool read_setting_file(const std::string &path, std::vector<uint8_t> &bytes, std::string &reply);
 
 // Wires every module of the simulated board into `board`; SimBoard's constructor calls it.
 void install_sim_modules(SimBoard &board);
