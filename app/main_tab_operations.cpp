@@ -116,7 +116,6 @@ void MainTab::probeFlashChip()
     const int32_t read = cartOps.gbRead(0x0000, reply, sizeof reply);
     cartOps.gbWriteList(&resetAddress, &resetCommand, 1);
 
-    thread->operation = GB_WRITE_FLASH;
     thread->flash16Bit = 0;
     if (read > 0 && reply[kCfiQ] == 'Q' && reply[kCfiR] == 'R' && reply[kCfiY] == 'Y') {
         thread->flash16Bit = 1;

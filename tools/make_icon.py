@@ -34,7 +34,7 @@ def colour_at(x, y):
     if not in_body(x, y, 0.025):
         return EDGE
     if 0.27 <= x <= 0.73 and 0.30 <= y <= 0.72:
-        if 0.27 <= x <= 0.73 and 0.36 <= y <= 0.44:
+        if 0.36 <= y <= 0.44:
             return STRIPE
         return LABEL
     if 0.22 <= x <= 0.62 and 0.10 <= y <= 0.24 and int((y - 0.10) / 0.035) % 2 == 0:

@@ -161,6 +161,15 @@ TEST_F(CartridgeInfo, NoHeaderAtAllPrintsTheHintAndLeavesThePanel)
     EXPECT_EQ(tab.settings->mbcType, 2);
 }
 
+TEST_F(CartridgeInfo, AFailedModeInitEndsTheRunWithoutAGbaAttemptOrSeparator)
+{
+    board.drives().drive(InProcessBoard::kRoot)->failWrites = true; // no command file reaches the board
+    const QStringList before = panel(*tab.settings);
+    tab.push_info();
+    EXPECT_EQ(shown(), deviceBlock + QStringList({"Initialize device error."}));
+    EXPECT_EQ(panel(*tab.settings), before);
+}
+
 TEST_F(CartridgeInfo, NoBoardPrintsOneLineOnly)
 {
     board.drives().removeDrive(InProcessBoard::kRoot);

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,12 +72,16 @@ protected:
     {
         mark();
         dialogs.answer = answer;
+        std::atomic<int> starts{0};
+        const QMetaObject::Connection counting =
+            QObject::connect(tab->thread, &QThread::started, tab->thread, [&starts] { ++starts; }, Qt::DirectConnection);
         button->click();
-        EXPECT_TRUE(tab->thread->isRunning() || !tab->thread->isFinished());
         for (QPushButton *b : {tab->infoButton, tab->dumpButton, tab->flashButton, tab->readRamButton,
                                tab->writeRamButton})
             EXPECT_FALSE(b->isEnabled()) << qPrintable(b->text());
         EXPECT_TRUE(tab->cancelButton->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&starts] { return starts == 1; }, 10000)) << "the worker was not started";
+        QObject::disconnect(counting);
         if (whileRunning)
             whileRunning();
         EXPECT_TRUE(QTest::qWaitFor([this] { return tab->infoButton->isEnabled(); }, 120000));
