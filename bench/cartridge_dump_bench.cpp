@@ -149,7 +149,7 @@ int main(int argc, char **argv)
         const auto span = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
         std::printf("  worker dump     %8.3f s  (%.1f MiB/s)\n", dumpTime, c.romSize / 1048576.0 / dumpTime);
         std::printf("    set-up %.3f s, script %.3f s, output file %.3f s\n", span(start, scriptStart),
-                    span(scriptStart, scriptEnd), span(scriptEnd, start) + dumpTime);
+                    span(scriptStart, scriptEnd), dumpTime - span(start, scriptEnd));
         std::printf("  plain O_DIRECT  %8.3f s  (%.1f MiB/s)\n", plainTime, c.romSize / 1048576.0 / plainTime);
         std::printf("  ratio           %8.3f  (goal < 1.10); script part alone %.3f\n", dumpTime / plainTime,
                     span(scriptStart, scriptEnd) / plainTime);

@@ -170,12 +170,14 @@ public:
         return {};
     }
 
+    // Asked before every board file access. The device number comes from the mounted volume, so
+    // cached attributes serve: no round trip to the drive (a FUSE mount would ask its server).
     uint64_t volumeId(const std::string &root) override
     {
-        struct stat st;
-        if (::stat(root.c_str(), &st) != 0)
+        struct statx st;
+        if (::statx(AT_FDCWD, root.c_str(), AT_STATX_DONT_SYNC, 0, &st) != 0)
             return 0;
-        return static_cast<uint64_t>(st.st_dev);
+        return static_cast<uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
     }
 
     // O_DIRECT, a fresh open each time. A request that keeps to the sector rules (offset, length and

@@ -1,4 +1,5 @@
 // One run of the cartridge worker against the in-process board, with scripts written by the test.
+#include "cart_ops.h"
 #include "famicom_thread.h"
 #include "in_process_board.h"
 #include "temp_dir.h"
@@ -146,6 +147,38 @@ TEST_F(FamicomThreadTest, EmptyOrMissingFlashImageFailsBeforeAnyErase)
         const WorkerRun result = run();
         EXPECT_EQ(result.outcome(), 0);
         EXPECT_EQ(result.log(), (QStringList{"Read file :" + worker.fileName, "Read File error."}));
+    }
+}
+
+TEST_F(FamicomThreadTest, GbaSaveTypeAndSizeChooseTheSaveHandlers)
+{
+    const std::string romFile = dir.file("cart.gba");
+    std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
+    ASSERT_EQ(board.sim().control("set-gba-cart " + romFile + ",sram"), "ok");
+    script("function save_dump(ctx, a, b) {}");
+    struct Case {
+        int32_t ramType;
+        int32_t ramSize;
+        CartReadFn reader;
+    } cases[] = {
+        {0, 0x10000, gba_sram_read},
+        {1, 0x10000, gba_flash64k_read},
+        {1, 0x20000, gba_flash128k_read},
+        {2, 0x200, gba_eeprom512_read},
+        {2, 0x2000, gba_eeprom8k_read},
+        // Any other pair keeps the SRAM handlers of the mode init.
+        {1, 0x8000, gba_sram_read},
+        {2, 0x8000, gba_sram_read},
+        {3, 0x200, gba_sram_read},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ramType << " " << c.ramSize);
+        worker.operation = GBA_READ_RAM;
+        worker.ramType = c.ramType;
+        worker.ramSize = c.ramSize;
+        cartOps.gbaSaveRead = nullptr;
+        EXPECT_EQ(run().outcome(), 1);
+        EXPECT_EQ(cartOps.gbaSaveRead, c.reader);
     }
 }
 
