@@ -17,9 +17,9 @@ uint16_t crc16_xmodem(const uint8_t *data, size_t length);
 int32_t send_command_blocks(uint8_t *blocks, uint32_t byteCount);
 int32_t send_command(uint8_t *blocks, uint32_t byteCount);
 
-// Reads the status file / "DUMP.ROM" past the page cache. For length >= 1024: bytes delivered;
-// for length <= 1023: length when at least one byte came, else 0 (1024 bytes are fetched).
-// 0 while no drive is accepted.
+// Reads the status file / "DUMP.ROM" past the page cache. Returns the bytes delivered, at most
+// `length` (for length <= 1023, 1024 bytes are fetched and the asked part copied); 0 on failure and
+// while no drive is accepted.
 int32_t read_status_file(uint32_t offset, uint8_t *buffer, uint32_t length);
 int32_t read_dump_file(uint32_t offset, uint8_t *buffer, uint32_t length);
 

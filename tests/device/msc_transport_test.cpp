@@ -125,7 +125,7 @@ TEST_F(CommandFiles, BoardFileReads)
         {0, 1023, 1023, 1024, false, 1023},
         {0, 1024, 1024, 1024, true, 1024},
         {4096, 2048, 904, 2048, true, 904},  // a direct read that meets the end gives what came
-        {4096, 1000, 1000, 1024, false, 904}, // a short read that meets it still gives the length
+        {4096, 1000, 904, 1024, false, 904},  // so does a short read: only what came counts
         {4096 * 2, 100, 0, 1024, false, 0},    // nothing came
         {0, 0, 0, 1024, false, 0},
     };
