@@ -46,6 +46,8 @@ int32_t gba_version_from_label(const char *label);
 // Installs the save reader and writer of `set`; any other value changes nothing. Returns 0.
 int32_t gba_select_save_handlers(int32_t set);
 int32_t gba_flash_erase();
+// Sends the read set-up for `address`, then reads "DUMP.ROM" from offset 0; 0 when the set-up could
+// not be sent. The EEPROM readers likewise read nothing when their request could not be sent.
 int32_t gba_read_by_command(int32_t address, uint8_t *buffer, uint32_t length);
 // The SRAM and flash-save readers ask in requests of at most 4096 bytes and return the bytes
 // delivered from the start: a request that could not be sent or read ends the read there.

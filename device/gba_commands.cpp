@@ -71,13 +71,16 @@ int32_t write_save_in_blocks(uint8_t command, unsigned addressBytes, int32_t add
     });
 }
 
+// One request, answered in the status file. A request that could not be sent reads nothing: the
+// status file would still hold the reply to an earlier one.
 int32_t read_eeprom(uint8_t command, int32_t address, uint8_t *buffer, uint32_t length)
 {
     uint8_t block[kCommandBlockSize];
     start_block(block, command);
     put_le(block + 4, uint32_t(address), 2);
     put_le(block + 8, length, 2);
-    send_command(block, kCommandBlockSize);
+    if (send_command(block, kCommandBlockSize) != int32_t(kCommandBlockSize))
+        return 0;
     return read_status_file(0, buffer, length);
 }
 
@@ -148,7 +151,9 @@ int32_t gba_read_by_command(int32_t address, uint8_t *buffer, uint32_t length)
     uint8_t block[kCommandBlockSize];
     start_block(block, GBA_CMD_ROM_READ_SETUP);
     put_le(block + 4, uint32_t(address), 4);
-    send_command(block, kCommandBlockSize);
+    // Without the set-up, "DUMP.ROM" still holds the bytes of the previous address.
+    if (send_command(block, kCommandBlockSize) != int32_t(kCommandBlockSize))
+        return 0;
     return read_dump_file(0, buffer, length);
 }
 

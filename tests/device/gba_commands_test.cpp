@@ -264,6 +264,32 @@ TEST_F(GbaCommands, EepromReadIsOneRequestForTheWholeLength)
     EXPECT_EQ(le_field(newFiles()[0][0], 4, 4), 0x40u);
 }
 
+// The status file and "DUMP.ROM" still hold the previous request's reply, which must not be taken
+// for the answer to one that never went out.
+TEST_F(GbaCommands, ReadsWhoseRequestCannotBeSentDeliverNothing)
+{
+    struct Case {
+        const char *name;
+        GbaSaveKind chip;
+        CartReadFn reader;
+        uint32_t length;
+    } cases[] = {
+        {"eeprom512", GbaSaveKind::Eeprom512, gba_eeprom512_read, 512},
+        {"eeprom8k", GbaSaveKind::Eeprom8K, gba_eeprom8k_read, 4096},
+        {"rom by command", GbaSaveKind::None, gba_read_by_command, 4096},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        insert(c.chip);
+        slot.setGbaDirectRomReads(false);
+        std::vector<uint8_t> buffer(c.length);
+        ASSERT_EQ(c.reader(0, buffer.data(), c.length), int32_t(c.length));
+        refuseNextCommandFiles(1);
+        EXPECT_EQ(c.reader(int32_t(c.length), buffer.data(), c.length), 0);
+        EXPECT_EQ(c.reader(int32_t(c.length), buffer.data(), c.length), int32_t(c.length)); // the board is back
+    }
+}
+
 TEST_F(GbaCommands, RomReadBySetupCommandReadsFromOffsetZero)
 {
     insert(GbaSaveKind::None);
