@@ -109,6 +109,7 @@ void FamicomThread::run()
     buffer = nullptr;
     bufferSize = 0;
     shortRead = false;
+    shortWrite = false;
 
     if (!detect_device())
         return fail(tr("Can not found device."));
@@ -165,6 +166,11 @@ void FamicomThread::run()
 
     if (!script_dump_execute(this))
         return fail(tr("script_dump_execute error."));
+    if (shortWrite) {
+        return fail(operation == GB_WRITE_FLASH
+                        ? tr("The board took fewer bytes than asked; the cartridge may hold a partial ROM.")
+                        : tr("The board took fewer bytes than asked; the cartridge may hold a partial save."));
+    }
 
     if (is_read_operation(operation)) {
         if (shortRead)

@@ -43,6 +43,14 @@
         <source>Save file error.</source>
         <translation>保存文件错误。</translation>
     </message>
+    <message>
+        <source>The board took fewer bytes than asked; the cartridge may hold a partial ROM.</source>
+        <translation>设备接收的字节少于请求的数量；卡带中的 ROM 可能只写入了一部分。</translation>
+    </message>
+    <message>
+        <source>The board took fewer bytes than asked; the cartridge may hold a partial save.</source>
+        <translation>设备接收的字节少于请求的数量；卡带中的存档可能只写入了一部分。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>

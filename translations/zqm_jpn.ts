@@ -43,6 +43,14 @@
         <source>Save file error.</source>
         <translation>ファイル保存エラー。</translation>
     </message>
+    <message>
+        <source>The board took fewer bytes than asked; the cartridge may hold a partial ROM.</source>
+        <translation>ボードが受け取ったバイトが要求より少なくなりました。カートリッジの ROM は一部しか書き込まれていない可能性があります。</translation>
+    </message>
+    <message>
+        <source>The board took fewer bytes than asked; the cartridge may hold a partial save.</source>
+        <translation>ボードが受け取ったバイトが要求より少なくなりました。カートリッジのセーブは一部しか書き込まれていない可能性があります。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>

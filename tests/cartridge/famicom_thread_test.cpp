@@ -54,6 +54,54 @@ protected:
     FamicomThread worker;
 };
 
+// The board pulled out part-way through a save write: the script runs to its end, the run fails.
+TEST_F(FamicomThreadTest, SaveWriteThatStopsReachingTheBoardFailsForEverySaveType)
+{
+    struct Case {
+        const char *chip;
+        int32_t ramType;
+        int32_t ramSize;
+        int filesThatGetThrough; // of the save write; the mapper sends 4 KiB per call
+    } cases[] = {
+        {"sram", 0, 0x8000, 4},      {"flash64k", 1, 0x10000, 8}, {"flash128k", 1, 0x20000, 16},
+        {"eeprom512", 2, 0x200, 1}, // one call of two files
+        {"eeprom8k", 2, 0x2000, 20}, // two calls of 16 files each
+    };
+    const std::string romFile = dir.file("cart.gba");
+    std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
+    worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gba.nut";
+    SimDrive &drive = *board.drives().drive(InProcessBoard::kRoot);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chip);
+        ASSERT_EQ(board.sim().control("set-gba-cart " + romFile + "," + c.chip), "ok");
+        const std::string save = dir.file("in.sav");
+        const std::vector<uint8_t> bytes(size_t(c.ramSize), 0x6B);
+        std::ofstream(save, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), c.ramSize);
+        worker.operation = GBA_WRITE_RAM;
+        worker.ramType = c.ramType;
+        worker.ramSize = c.ramSize;
+        worker.fileName = QString::fromStdString(save);
+        drive.failWrites = false;
+        drive.writesLeft = -1;
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            if (s.kind == WorkerSignal::Log && s.text == "Start write save...")
+                drive.writesLeft = c.filesThatGetThrough;
+        });
+        EXPECT_TRUE(result.endsWithProgressThenError());
+        EXPECT_EQ(result.outcome(), 0);
+        const QStringList log = result.log();
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(log.mid(log.size() - 2),
+                  (QStringList{"Write save finish.",
+                               "The board took fewer bytes than asked; the cartridge may hold a partial save."}));
+        // Every call of the script was made: the progress of the last one is the whole save.
+        const auto lastWrite = std::find_if(result.events.rbegin() + 2, result.events.rend(),
+                                            [](const WorkerSignal &e) { return e.kind == WorkerSignal::Progress; });
+        ASSERT_NE(lastWrite, result.events.rend());
+        EXPECT_EQ(lastWrite->a, c.ramSize);
+    }
+}
+
 TEST_F(FamicomThreadTest, ScriptThatReadsLessStillGivesAFullSizeZeroFilledFile)
 {
     script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x400); }");
