@@ -146,6 +146,10 @@ void FamicomThread::run()
         }
         size = static_cast<int32_t>(fileSize);
         romSize = size;
+        // Every chunk would travel enciphered with a key the board does not hold, and be programmed
+        // wrong; refused before the script gets to erase the chip.
+        if (operation == GB_WRITE_FLASH && !board_id_known())
+            return fail(tr("Can not read the board id; nothing was erased."));
         uint8_t key[16] = {};
         get_board_id(key, sizeof key);
         set_transfer_key(key);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 DeviceInfo deviceInfo;
 
@@ -139,4 +140,9 @@ int get_board_id(uint8_t *buffer, unsigned capacity)
         return 0;
     std::memcpy(buffer, deviceInfo.boardId, sizeof deviceInfo.boardId);
     return sizeof deviceInfo.boardId;
+}
+
+bool board_id_known()
+{
+    return std::any_of(std::begin(deviceInfo.boardId), std::end(deviceInfo.boardId), [](uint8_t b) { return b != 0; });
 }

@@ -51,6 +51,10 @@
         <source>The board took fewer bytes than asked; the cartridge may hold a partial save.</source>
         <translation>设备接收的字节少于请求的数量；卡带中的存档可能只写入了一部分。</translation>
     </message>
+    <message>
+        <source>Can not read the board id; nothing was erased.</source>
+        <translation>无法读取设备 ID；未擦除任何内容。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -373,6 +377,10 @@
     <message>
         <source>Flash ROM finish.</source>
         <translation>ROM烧录完成。</translation>
+    </message>
+    <message>
+        <source>The board stopped answering during the erase.</source>
+        <translation>擦除过程中设备停止了响应。</translation>
     </message>
 </context>
 <context>

@@ -51,6 +51,10 @@
         <source>The board took fewer bytes than asked; the cartridge may hold a partial save.</source>
         <translation>ボードが受け取ったバイトが要求より少なくなりました。カートリッジのセーブは一部しか書き込まれていない可能性があります。</translation>
     </message>
+    <message>
+        <source>Can not read the board id; nothing was erased.</source>
+        <translation>ボード ID を読み取れません。何も消去していません。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -373,6 +377,10 @@
     <message>
         <source>Flash ROM finish.</source>
         <translation>ROMの書き込みが完了しました。</translation>
+    </message>
+    <message>
+        <source>The board stopped answering during the erase.</source>
+        <translation>消去中にボードが応答しなくなりました。</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
 // One run of the cartridge worker against the in-process board, with scripts written by the test.
+#include "board_detection.h"
 #include "cart_ops.h"
 #include "famicom_thread.h"
 #include "in_process_board.h"
@@ -39,6 +40,15 @@ protected:
         std::ofstream(path) << source;
         worker.scriptPath = QString::fromStdString(path);
         return path;
+    }
+
+    // A GB flash cartridge whose chip reads erased, so that an erase wait ends at its first poll.
+    void insertErasedFlash()
+    {
+        const std::string erased = dir.file("erased.gb");
+        const std::vector<uint8_t> blank(0x100000, 0xFF);
+        std::ofstream(erased, std::ios::binary).write(reinterpret_cast<const char *>(blank.data()), blank.size());
+        ASSERT_EQ(board.sim().control("set-gb-cart flash," + erased), "ok");
     }
 
     WorkerRun run()
@@ -99,6 +109,64 @@ TEST_F(FamicomThreadTest, SaveWriteThatStopsReachingTheBoardFailsForEverySaveTyp
                                             [](const WorkerSignal &e) { return e.kind == WorkerSignal::Progress; });
         ASSERT_NE(lastWrite, result.events.rend());
         EXPECT_EQ(lastWrite->a, c.ramSize);
+    }
+}
+
+// A board whose id reply never came leaves the id at eight zero bytes: no key to encipher with.
+TEST_F(FamicomThreadTest, FlashRefusesBeforeErasingWhenTheBoardIdIsUnknown)
+{
+    insertErasedFlash();
+    board.model().setCommandHandler(kSysCommandClass, SYS_GET_ID, nullptr);
+    script("function cpu_erase(ctx, a, b) { print(\"erasing\"); }");
+    worker.operation = GB_WRITE_FLASH;
+    worker.fileName = QString::fromStdString(dir.file("cart.gb"));
+    const WorkerRun result = run();
+    EXPECT_EQ(result.outcome(), 0);
+    EXPECT_EQ(result.log(), QStringList{"Can not read the board id; nothing was erased."});
+}
+
+// Flashing stops where the script's erase or the board fails; the chip is programmed only after an
+// erase that the board confirmed.
+TEST_F(FamicomThreadTest, GbFlashStopsWhereTheEraseOrTheBoardFails)
+{
+    insertErasedFlash();
+    struct Case {
+        const char *name;
+        const char *eraseFunction; // the script's cpu_erase
+        const char *pulledAt;      // log line at which the board is pulled out; nullptr: never
+        QStringList lastLines;
+        bool polled; // the erase wait read the chip (a board that is gone can't be read)
+    } cases[] = {
+        {"erase raises an error", "function cpu_erase(ctx, a, b) { throw \"no flash chip\"; }", nullptr,
+         {"script_dump_execute error."}, false},
+        {"no erase function", "", nullptr, {"script_dump_execute error."}, false},
+        {"board gone after the erase", "function cpu_erase(ctx, a, b) { print(\"erase sent\"); }", "erase sent",
+         {"The board stopped answering during the erase.", "script_dump_execute error."}, false},
+        {"board gone while programming", "function cpu_erase(ctx, a, b) {}", "Start flash ROM...",
+         {"Flash ROM finish.", "The board took fewer bytes than asked; the cartridge may hold a partial ROM."}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        script(std::string(c.eraseFunction) +
+               "\nfunction cpu_flash(ctx, a, b) { print(\"programming\"); rom_write(ctx, 0, 0x4000); }");
+        worker.operation = GB_WRITE_FLASH;
+        worker.fileName = QString::fromStdString(dir.file("cart.gb"));
+        board.drives().reads.clear();
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            if (c.pulledAt && s.kind == WorkerSignal::Log && s.text == c.pulledAt)
+                board.drives().removeDrive(InProcessBoard::kRoot);
+        });
+        EXPECT_TRUE(result.endsWithProgressThenError());
+        EXPECT_EQ(result.outcome(), 0);
+        const QStringList log = result.log();
+        ASSERT_GE(log.size(), c.lastLines.size());
+        EXPECT_EQ(log.mid(log.size() - c.lastLines.size()), c.lastLines) << log.join("|").toStdString();
+        EXPECT_EQ(log.contains("programming"), c.lastLines.contains("Flash ROM finish."));
+        const bool polled = std::any_of(board.drives().reads.begin(), board.drives().reads.end(),
+                                        [](const InProcessDrives::Read &r) { return r.path.find("DUMP.ROM") != std::string::npos; });
+        EXPECT_EQ(polled, c.polled);
+        if (!board.drives().drive(InProcessBoard::kRoot))
+            board.drives().addDrive(InProcessBoard::kRoot, &board.model());
     }
 }
 
