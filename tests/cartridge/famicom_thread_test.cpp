@@ -170,6 +170,29 @@ TEST_F(FamicomThreadTest, GbFlashStopsWhereTheEraseOrTheBoardFails)
     }
 }
 
+TEST_F(FamicomThreadTest, FlashSaveEraseWaitEndsWhenTheBoardIsGone)
+{
+    const std::string romFile = dir.file("cart.gba");
+    std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
+    ASSERT_EQ(board.sim().control("set-gba-cart " + romFile + ",flash64k"), "ok");
+    script("function save_write(ctx, a, b) { print(\"writing\"); }");
+    const std::string save = dir.file("in.sav");
+    std::ofstream(save, std::ios::binary).write(std::string(0x10000, 'S').data(), 0x10000);
+    worker.operation = GBA_WRITE_RAM;
+    worker.ramType = 1;
+    worker.ramSize = 0x10000;
+    worker.fileName = QString::fromStdString(save);
+    const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+        if (s.kind == WorkerSignal::Log && s.text == "Start erase flash chip...")
+            board.drives().removeDrive(InProcessBoard::kRoot);
+    });
+    EXPECT_EQ(result.outcome(), 0);
+    const QStringList log = result.log();
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{"Start erase flash chip...",
+                                                     "The board stopped answering during the erase.",
+                                                     "script_dump_execute error."}));
+}
+
 TEST_F(FamicomThreadTest, ScriptThatReadsLessStillGivesAFullSizeZeroFilledFile)
 {
     script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x400); }");
