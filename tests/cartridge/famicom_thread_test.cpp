@@ -193,6 +193,54 @@ TEST_F(FamicomThreadTest, FlashSaveEraseWaitEndsWhenTheBoardIsGone)
                                                      "script_dump_execute error."}));
 }
 
+// A board that stops answering part-way must not leave stale reply bytes in a file saved as good.
+TEST_F(FamicomThreadTest, DumpFromABoardThatStopsAnsweringSavesNoFile)
+{
+    const std::vector<uint8_t> gbaRom(0x200000, 0x47);
+    const std::string romFile = dir.file("cart.gba");
+    std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(gbaRom.data()), gbaRom.size());
+    worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gba.nut";
+    enum Failure { RefuseSecondRequest, CutStatusFile };
+    struct Case {
+        const char *name;
+        const char *save;
+        const char *label;
+        int32_t operation;
+        int32_t ramType;
+        int32_t ramSize;
+        Failure failure; // from the first line of the dump on
+    } cases[] = {
+        {"eeprom 8k, second request not sent", "eeprom8k", "QRD_PCB02_FW310", GBA_READ_RAM, 2, 0x2000, RefuseSecondRequest},
+        {"rom by command, second set-up not sent", "none", "QRD_PCB02_FW309", GBA_READ_ROM, 0, 0x200, RefuseSecondRequest},
+        {"eeprom 512, status file too short", "eeprom512", "QRD_PCB02_FW310", GBA_READ_RAM, 2, 0x200, CutStatusFile},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(board.sim().control("set-gba-cart " + romFile + "," + c.save), "ok");
+        ASSERT_EQ(board.sim().control(std::string("set-label ") + c.label), "ok");
+        ASSERT_EQ(board.sim().control("set-gba-direct-reads 0"), "ok");
+        worker.operation = c.operation;
+        worker.romSize = int32_t(gbaRom.size());
+        worker.ramType = c.ramType;
+        worker.ramSize = c.ramSize;
+        SimDrive &drive = *board.drives().drive(InProcessBoard::kRoot);
+        drive.failWrites = false;
+        drive.writesLeft = -1;
+        board.model().setStatusFileSize(BoardModel::kStatusFileSize);
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            if (s.kind != WorkerSignal::Log || !s.text.startsWith("Start dump"))
+                return;
+            if (c.failure == RefuseSecondRequest)
+                drive.writesLeft = 1;
+            else
+                board.model().setStatusFileSize(100);
+        });
+        EXPECT_EQ(result.outcome(), 0);
+        EXPECT_EQ(result.log().last(), "The board delivered fewer bytes than asked; nothing was saved.");
+        EXPECT_FALSE(std::filesystem::exists(worker.fileName.toStdString()));
+    }
+}
+
 TEST_F(FamicomThreadTest, ScriptThatReadsLessStillGivesAFullSizeZeroFilledFile)
 {
     script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x400); }");
