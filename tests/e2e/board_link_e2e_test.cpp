@@ -108,7 +108,7 @@ TEST_F(BoardLinkE2e, UncachedReadsOutsideTheSectorRulesStillReadTheRightBytes)
 TEST_F(BoardLinkE2e, BoardRefusesABadCommandFile)
 {
     uint8_t block[512] = {0x5A, 0xF0, 0x04}; // no CRC
-    EXPECT_EQ(write_file_whole(board().root() + "CMD1.CMD", block, sizeof block), 0);
+    EXPECT_EQ(platform().writeCommandFile(board().root() + "CMD1.CMD", block, sizeof block), -1);
 }
 
 TEST(FuseBoardFixture, MountIsGoneWhenTheBoardIsDestroyed)
