@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QObject>
 
-#include <sqstdio.h>
-
 #include <vector>
 
 namespace {
@@ -105,7 +103,10 @@ bool script_dump_execute(FamicomThread *worker)
 bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
 {
     const QByteArray path = QFile::encodeName(worker->scriptPath);
-    if (SQ_FAILED(sqstd_dofile(vm, path.constData(), SQFalse, SQTrue))) {
+    const ScriptFileRun loaded = run_script_file(vm, path.constData());
+    if (loaded == ScriptFileRun::Compiled)
+        emit worker->log(QObject::tr("The mapper script is a compiled file; only script source is loaded."));
+    if (loaded != ScriptFileRun::Ran) {
         emit worker->log(QObject::tr("dump core script error\n"));
         return false;
     }

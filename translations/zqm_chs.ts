@@ -382,6 +382,10 @@
         <source>The board stopped answering during the erase.</source>
         <translation>擦除过程中设备停止了响应。</translation>
     </message>
+    <message>
+        <source>The mapper script is a compiled file; only script source is loaded.</source>
+        <translation>映射脚本是已编译的文件；只加载脚本源代码。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

@@ -382,6 +382,10 @@
         <source>The board stopped answering during the erase.</source>
         <translation>消去中にボードが応答しなくなりました。</translation>
     </message>
+    <message>
+        <source>The mapper script is a compiled file; only script source is loaded.</source>
+        <translation>マッパースクリプトはコンパイル済みのファイルです。スクリプトのソースのみ読み込みます。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

@@ -7,6 +7,8 @@
 #include "worker_run.h"
 
 #include <gtest/gtest.h>
+#include <squirrel.h>
+#include <sqstdio.h>
 
 #include <filesystem>
 #include <fstream>
@@ -239,6 +241,39 @@ TEST_F(FamicomThreadTest, DumpFromABoardThatStopsAnsweringSavesNoFile)
         EXPECT_EQ(result.log().last(), "The board delivered fewer bytes than asked; nothing was saved.");
         EXPECT_FALSE(std::filesystem::exists(worker.fileName.toStdString()));
     }
+}
+
+// Mapper scripts are loaded as source only: a compiled file, as written or damaged, is refused.
+TEST_F(FamicomThreadTest, CompiledScriptFilesAreRefusedUnread)
+{
+    const std::string compiled = dir.file("compiled.cnut");
+    HSQUIRRELVM vm = sq_open(1024);
+    const std::string source = "function cpu_dump(ctx, a, b) { print(\"ran\"); cpu_read(ctx, 0, 0x8000); }";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, source.c_str(), SQInteger(source.size()), "compiled", SQFalse)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_writeclosuretofile(vm, compiled.c_str())));
+    sq_close(vm);
+    const std::vector<uint8_t> written = file_bytes(compiled);
+    ASSERT_GT(written.size(), 100u);
+
+    struct Mutation {
+        size_t at;
+        uint8_t value;
+    } mutations[] = {{0, written[0]}, {10, 0x7F}, {40, 0xFF}, {written.size() / 2, 0x80}, {written.size() - 1, 0x00}};
+    for (const Mutation &m : mutations) {
+        SCOPED_TRACE(m.at);
+        std::vector<uint8_t> bytes = written;
+        bytes[m.at] = m.value;
+        std::ofstream(compiled, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        worker.scriptPath = QString::fromStdString(compiled);
+        const WorkerRun result = run();
+        EXPECT_EQ(result.outcome(), 0);
+        EXPECT_EQ(result.log(), (QStringList{"The mapper script is a compiled file; only script source is loaded.",
+                                             "dump core script error\n", "script_dump_execute error."}));
+        EXPECT_FALSE(std::filesystem::exists(worker.fileName.toStdString()));
+    }
+    // Source text still loads, also after a UTF-8 byte order mark.
+    script("\xEF\xBB\xBF" + source);
+    EXPECT_EQ(run().outcome(), 1);
 }
 
 TEST_F(FamicomThreadTest, ScriptThatReadsLessStillGivesAFullSizeZeroFilledFile)
