@@ -22,15 +22,20 @@ std::vector<uint8_t> file_bytes(const std::string &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string write_file(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
 class FamicomThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         for (size_t i = 0; i < rom.size(); ++i)
             rom[i] = uint8_t(i * 7 + 1);
-        const std::string romFile = dir.file("cart.gb");
-        std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
-        ASSERT_EQ(board.sim().control("set-gb-cart rom," + romFile), "ok");
+        ASSERT_EQ(board.sim().control("set-gb-cart rom," + write_file(dir.file("cart.gb"), rom)), "ok");
         worker.operation = GB_READ_ROM;
         worker.romSize = 0x8000;
         worker.fileName = QString::fromStdString(dir.file("out.gb"));
@@ -47,10 +52,14 @@ protected:
     // A GB flash cartridge whose chip reads erased, so that an erase wait ends at its first poll.
     void insertErasedFlash()
     {
-        const std::string erased = dir.file("erased.gb");
-        const std::vector<uint8_t> blank(0x100000, 0xFF);
-        std::ofstream(erased, std::ios::binary).write(reinterpret_cast<const char *>(blank.data()), blank.size());
+        const std::string erased = write_file(dir.file("erased.gb"), std::vector<uint8_t>(0x100000, 0xFF));
         ASSERT_EQ(board.sim().control("set-gb-cart flash," + erased), "ok");
+    }
+
+    // A GBA cartridge with `image` as its ROM and the save chip `save`.
+    void insertGba(const std::string &save, const std::vector<uint8_t> &image)
+    {
+        ASSERT_EQ(board.sim().control("set-gba-cart " + write_file(dir.file("cart.gba"), image) + "," + save), "ok");
     }
 
     WorkerRun run()
@@ -79,20 +88,16 @@ TEST_F(FamicomThreadTest, SaveWriteThatStopsReachingTheBoardFailsForEverySaveTyp
         {"eeprom512", 2, 0x200, 1}, // one call of two files
         {"eeprom8k", 2, 0x2000, 20}, // two calls of 16 files each
     };
-    const std::string romFile = dir.file("cart.gba");
-    std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
     worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gba.nut";
     SimDrive &drive = *board.drives().drive(InProcessBoard::kRoot);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.chip);
-        ASSERT_EQ(board.sim().control("set-gba-cart " + romFile + "," + c.chip), "ok");
-        const std::string save = dir.file("in.sav");
-        const std::vector<uint8_t> bytes(size_t(c.ramSize), 0x6B);
-        std::ofstream(save, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), c.ramSize);
+        insertGba(c.chip, rom);
         worker.operation = GBA_WRITE_RAM;
         worker.ramType = c.ramType;
         worker.ramSize = c.ramSize;
-        worker.fileName = QString::fromStdString(save);
+        const std::vector<uint8_t> save(size_t(c.ramSize), 0x6B);
+        worker.fileName = QString::fromStdString(write_file(dir.file("in.sav"), save));
         drive.failWrites = false;
         drive.writesLeft = -1;
         const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
@@ -164,8 +169,9 @@ TEST_F(FamicomThreadTest, GbFlashStopsWhereTheEraseOrTheBoardFails)
         ASSERT_GE(log.size(), c.lastLines.size());
         EXPECT_EQ(log.mid(log.size() - c.lastLines.size()), c.lastLines) << log.join("|").toStdString();
         EXPECT_EQ(log.contains("programming"), c.lastLines.contains("Flash ROM finish."));
-        const bool polled = std::any_of(board.drives().reads.begin(), board.drives().reads.end(),
-                                        [](const InProcessDrives::Read &r) { return r.path.find("DUMP.ROM") != std::string::npos; });
+        const bool polled = std::any_of(board.drives().reads.begin(), board.drives().reads.end(), [](const auto &r) {
+            return r.path == std::string(InProcessBoard::kRoot) + "DUMP.ROM";
+        });
         EXPECT_EQ(polled, c.polled);
         if (!board.drives().drive(InProcessBoard::kRoot))
             board.drives().addDrive(InProcessBoard::kRoot, &board.model());
@@ -174,16 +180,12 @@ TEST_F(FamicomThreadTest, GbFlashStopsWhereTheEraseOrTheBoardFails)
 
 TEST_F(FamicomThreadTest, FlashSaveEraseWaitEndsWhenTheBoardIsGone)
 {
-    const std::string romFile = dir.file("cart.gba");
-    std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
-    ASSERT_EQ(board.sim().control("set-gba-cart " + romFile + ",flash64k"), "ok");
+    insertGba("flash64k", rom);
     script("function save_write(ctx, a, b) { print(\"writing\"); }");
-    const std::string save = dir.file("in.sav");
-    std::ofstream(save, std::ios::binary).write(std::string(0x10000, 'S').data(), 0x10000);
     worker.operation = GBA_WRITE_RAM;
     worker.ramType = 1;
     worker.ramSize = 0x10000;
-    worker.fileName = QString::fromStdString(save);
+    worker.fileName = QString::fromStdString(write_file(dir.file("in.sav"), std::vector<uint8_t>(0x10000, 0x53)));
     const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
         if (s.kind == WorkerSignal::Log && s.text == "Start erase flash chip...")
             board.drives().removeDrive(InProcessBoard::kRoot);
@@ -199,8 +201,6 @@ TEST_F(FamicomThreadTest, FlashSaveEraseWaitEndsWhenTheBoardIsGone)
 TEST_F(FamicomThreadTest, DumpFromABoardThatStopsAnsweringSavesNoFile)
 {
     const std::vector<uint8_t> gbaRom(0x200000, 0x47);
-    const std::string romFile = dir.file("cart.gba");
-    std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(gbaRom.data()), gbaRom.size());
     worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gba.nut";
     enum Failure { RefuseSecondRequest, CutStatusFile };
     struct Case {
@@ -212,13 +212,16 @@ TEST_F(FamicomThreadTest, DumpFromABoardThatStopsAnsweringSavesNoFile)
         int32_t ramSize;
         Failure failure; // from the first line of the dump on
     } cases[] = {
-        {"eeprom 8k, second request not sent", "eeprom8k", "QRD_PCB02_FW310", GBA_READ_RAM, 2, 0x2000, RefuseSecondRequest},
-        {"rom by command, second set-up not sent", "none", "QRD_PCB02_FW309", GBA_READ_ROM, 0, 0x200, RefuseSecondRequest},
-        {"eeprom 512, status file too short", "eeprom512", "QRD_PCB02_FW310", GBA_READ_RAM, 2, 0x200, CutStatusFile},
+        {"eeprom 8k, second request not sent", "eeprom8k", "QRD_PCB02_FW310", GBA_READ_RAM, 2, 0x2000,
+         RefuseSecondRequest},
+        {"rom by command, second set-up not sent", "none", "QRD_PCB02_FW309", GBA_READ_ROM, 0, 0x200,
+         RefuseSecondRequest},
+        {"eeprom 512, status file too short", "eeprom512", "QRD_PCB02_FW310", GBA_READ_RAM, 2, 0x200,
+         CutStatusFile},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(board.sim().control("set-gba-cart " + romFile + "," + c.save), "ok");
+        insertGba(c.save, gbaRom);
         ASSERT_EQ(board.sim().control(std::string("set-label ") + c.label), "ok");
         ASSERT_EQ(board.sim().control("set-gba-direct-reads 0"), "ok");
         worker.operation = c.operation;
@@ -263,8 +266,7 @@ TEST_F(FamicomThreadTest, CompiledScriptFilesAreRefusedUnread)
         SCOPED_TRACE(m.at);
         std::vector<uint8_t> bytes = written;
         bytes[m.at] = m.value;
-        std::ofstream(compiled, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-        worker.scriptPath = QString::fromStdString(compiled);
+        worker.scriptPath = QString::fromStdString(write_file(compiled, bytes));
         const WorkerRun result = run();
         EXPECT_EQ(result.outcome(), 0);
         EXPECT_EQ(result.log(), (QStringList{"The mapper script is a compiled file; only script source is loaded.",
@@ -374,9 +376,7 @@ TEST_F(FamicomThreadTest, EmptyOrMissingFlashImageFailsBeforeAnyErase)
 
 TEST_F(FamicomThreadTest, GbaSaveTypeAndSizeChooseTheSaveHandlers)
 {
-    const std::string romFile = dir.file("cart.gba");
-    std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
-    ASSERT_EQ(board.sim().control("set-gba-cart " + romFile + ",sram"), "ok");
+    insertGba("sram", rom);
     script("function save_dump(ctx, a, b) {}");
     struct Case {
         int32_t ramType;
