@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <iterator>
 
 DeviceInfo deviceInfo;
 
@@ -144,5 +143,6 @@ int get_board_id(uint8_t *buffer, unsigned capacity)
 
 bool board_id_known()
 {
-    return std::any_of(std::begin(deviceInfo.boardId), std::end(deviceInfo.boardId), [](uint8_t b) { return b != 0; });
+    const uint8_t *id = deviceInfo.boardId;
+    return std::any_of(id, id + sizeof deviceInfo.boardId, [](uint8_t b) { return b != 0; });
 }

@@ -66,15 +66,16 @@ inline int32_t send_empty()
     return send_command(&none, 0);
 }
 
-// Cuts `length` data bytes into chunks of `perBlock` counted from the start, one zeroed block per
-// chunk, and sends all blocks as one command file. `fill(block, offset, n)` writes block's fields
-// for the chunk of n bytes at data offset `offset`. Length 0 sends an empty file; a file too long
-// for a byte count (no caller comes near that) is not sent.
+// Blocks that `length` data bytes take, `perBlock` to a block.
 inline uint64_t chunk_blocks(uint32_t length, uint32_t perBlock)
 {
     return length / perBlock + (length % perBlock != 0);
 }
 
+// Cuts `length` data bytes into chunks of `perBlock` counted from the start, one zeroed block per
+// chunk, and sends all blocks as one command file. `fill(block, offset, n)` writes block's fields
+// for the chunk of n bytes at data offset `offset`. Length 0 sends an empty file; a file too long
+// for a byte count (no caller comes near that) is not sent.
 template <typename Fill>
 int32_t send_in_chunks(uint32_t length, uint32_t perBlock, Fill fill)
 {
@@ -97,7 +98,8 @@ template <typename Fill>
 int32_t send_data_in_chunks(uint32_t length, uint32_t perBlock, Fill fill)
 {
     const int32_t sent = send_in_chunks(length, perBlock, fill);
-    return sent > 0 && uint64_t(sent) == chunk_blocks(length, perBlock) * kCommandBlockSize ? int32_t(length) : 0;
+    const bool whole = sent > 0 && uint64_t(sent) == chunk_blocks(length, perBlock) * kCommandBlockSize;
+    return whole ? int32_t(length) : 0;
 }
 
 // One block with only the class and command bytes set, as its own command file.
