@@ -71,8 +71,9 @@ int32_t rom_size(uint8_t code)
 
 int32_t ram_size(uint8_t code, int32_t mbcType)
 {
+    // 0x04 is 16 banks of 8 KiB and 0x05 is 8 banks: the published codes are not in size order.
     static const int32_t sizes[] = {
-        0, 0x800, 0x2000, 0x8000, 0x10000, 0x20000, 0x40000, 0x200, 0x100000, 0x200000,
+        0, 0x800, 0x2000, 0x8000, 0x20000, 0x10000, 0x40000, 0x200, 0x100000, 0x200000,
     };
     // MBC2 carries 512 half-bytes of RAM inside the mapper and declares none in the header.
     if (code == 0x00)
