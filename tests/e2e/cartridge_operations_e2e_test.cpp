@@ -103,6 +103,8 @@ TEST_F(CartridgeE2e, GbRomDumpEqualsTheCartridgeForEveryMapperScript)
         {"mbc2", "gb_mbc2.nut", 0x40000},   {"mbc3", "gb_mbc3.nut", 0x200000},
         {"mbc5", "gb_mbc5.nut", 0x800000},  {"mbc7", "gb_mbc7.nut", 0x100000},
         {"tama5", "gb_tama5.nut", 0x80000},
+        // The MBC5 script is the fallback for unlisted types: it must bank these mappers too.
+        {"mbc3", "gb_mbc5.nut", 0x200000},  {"mbc1", "gb_mbc5.nut", 0x80000},
     };
     unsigned seed = 1;
     for (const Case &c : cases) {
