@@ -54,10 +54,9 @@ const CartTypeRow cartTypes[] = {
     {0x55, "GameGenie", MBC5},
     {0x56, "GameShark V3.0", MBC5},
     {0xFC, "POCKET CAMERA", MBC5},
-    // Kept on the MBC5 script: the TAMA5 script serves the HuC1 row below.
-    {0xFD, "Bandai TAMA5", MBC5},
+    {0xFD, "Bandai TAMA5", TAMA5},
     {0xFE, "Hudson HuC-3", MBC5},
-    {0xFF, "HuC1+RAM+BATTERY", TAMA5},
+    {0xFF, "HuC1+RAM+BATTERY", HUC1},
 };
 
 int32_t rom_size(uint8_t code)

@@ -85,14 +85,14 @@ const CodeCase codeCases[] = {
     CodeCase{0x20, 0x00, 0x00, "Unknow Cartridge Type32", MBC5, 0x8000, 0},
     CodeCase{0x04, 0x00, 0x00, "Unknow Cartridge Type4", MBC5, 0x8000, 0},
     CodeCase{0xC8, 0x00, 0x00, "Unknow Cartridge Type200", MBC5, 0x8000, 0},
-    // Rows that keep the MBC5 preset, and the HuC1 row that takes the TAMA5 script.
+    // Rows that keep the MBC5 preset, and the TAMA5 and HuC1 rows with scripts of their own.
     CodeCase{0x1F, 0x00, 0x00, "Pocket Camera", MBC5, 0x8000, 0},
     CodeCase{0x55, 0x00, 0x00, "GameGenie", MBC5, 0x8000, 0},
     CodeCase{0x56, 0x00, 0x00, "GameShark V3.0", MBC5, 0x8000, 0},
     CodeCase{0xFC, 0x00, 0x00, "POCKET CAMERA", MBC5, 0x8000, 0},
-    CodeCase{0xFD, 0x00, 0x00, "Bandai TAMA5", MBC5, 0x8000, 0},
+    CodeCase{0xFD, 0x00, 0x00, "Bandai TAMA5", TAMA5, 0x8000, 0},
     CodeCase{0xFE, 0x00, 0x00, "Hudson HuC-3", MBC5, 0x8000, 0},
-    CodeCase{0xFF, 0x00, 0x00, "HuC1+RAM+BATTERY", TAMA5, 0x8000, 0},
+    CodeCase{0xFF, 0x00, 0x00, "HuC1+RAM+BATTERY", HUC1, 0x8000, 0},
     // ROM codes past the shifted range.
     CodeCase{0x19, 0x09, 0x00, "ROM+MBC5", MBC5, 0x8000, 0},
     CodeCase{0x19, 0x51, 0x00, "ROM+MBC5", MBC5, 0x8000, 0},
