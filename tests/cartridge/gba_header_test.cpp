@@ -124,8 +124,7 @@ TEST(GbaHeader, LookupTakesTheFirstRecordHoldingTheCode)
         {"BGOP", {"Garfield - The Search for Pooky (Europe, rev. 2)", "2004", "The Game Factory", 16777216, 0, SRAM}},
         // Two records hold BCTE with different publishers and save types.
         {"BCTE", {"The Cat in the Hat by Dr. Seuss (USA)", "2003", "NewKidCo", 4194304, 0, SRAM}},
-        // An empty code is held by every record; a short one by the first that holds its letters.
-        {"\0AWR", {"007 - Everything or Nothing (Europe, USA)", "2003", "Electronic Arts", 8388608, 0x200, EEP}},
+        // A short code is held by the first record that holds its letters.
         {"PE\0Z", {"2 Games in One! - Dr. Mario + Puzzle League (USA, Australia)", "200?", "<unknown>",
                    8388608, 0x200, EEP}},
     };
@@ -139,7 +138,8 @@ TEST(GbaHeader, LookupTakesTheFirstRecordHoldingTheCode)
 
 TEST(GbaHeader, UnknownCodeLeavesTheRecord)
 {
-    for (const char *code : {"bpee", "awrp", "ZZZZ", "\xFF\xFF\xFF\xFF"}) {
+    // A blank code (zero from its first byte on) names no game either.
+    for (const char *code : {"bpee", "awrp", "ZZZZ", "\xFF\xFF\xFF\xFF", "\0\0\0\0", "\0AWR"}) {
         SCOPED_TRACE(code);
         char bytes[5] = {};
         std::memcpy(bytes, code, 4);
