@@ -26,7 +26,7 @@ struct GameListRecord {
     char title[140];
     char year[10];
     char publisher[30];
-    char codes[40];       // product codes separated by ", ", e.g. "AGB-BPEE-USA, AGB-BPEP-EUR"
+    char codes[40];       // four-letter game codes separated by ", ", e.g. "BPEE, BPEP"
     char romSizeText[10]; // decimal byte count
     char saveTypeText[20]; // e.g. "gba_eeprom_4k"; empty when unknown
 };
