@@ -19,8 +19,8 @@ function cpu_dump(ctx, romSize, size)
 
 function each_ram_bank(ctx, ramSize, transfer)
 {
-    // RAM, not the infrared port, at 0xA000.
-    cpu_write(ctx, 0x0000, 0x00);
+    // RAM, not the infrared port, at 0xA000: any value but 0x0E; games write 0x0A.
+    cpu_write(ctx, 0x0000, 0x0A);
     for (local offset = 0; offset < ramSize; offset += RAM_BANK_SIZE) {
         local left = ramSize - offset;
         cpu_write(ctx, 0x4000, offset / RAM_BANK_SIZE);
