@@ -8,6 +8,7 @@
 #include "settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 struct OperationButton {
     bool saveDialog; // the save dialog for a file to write, else the open dialog
@@ -59,8 +60,15 @@ void MainTab::startOperation(const OperationButton &button)
 
     const bool gba = settings->sysType == SYSTYPE_GBA;
     thread->operation = gba ? button.gbaOperation : button.gbOperation;
-    if (thread->operation == GB_WRITE_FLASH)
-        probeFlashChip();
+    if (thread->operation == GB_WRITE_FLASH) {
+        const uint32_t chipSize = probeFlashChip();
+        // Written past its end, the image would wrap around onto its own start.
+        if (chipSize != 0 && QFileInfo(fileName).size() > chipSize) {
+            info(tr("The image is larger than the flash chip (%1 KB); nothing was erased.").arg(chipSize / 1024));
+            console->printSeparator();
+            return;
+        }
+    }
 
     setEnabledButtons(false);
     thread->start(QThread::NormalPriority);
@@ -107,7 +115,8 @@ bool MainTab::setupThread(QString fileName)
 }
 
 // Asks the GB flash chip for its CFI table: a chip that answers 16 bits wide gets 16-bit writes.
-void MainTab::probeFlashChip()
+// Returns the chip's size in bytes when its answer gave one, else 0.
+uint32_t MainTab::probeFlashChip()
 {
     const int32_t queryAddress = 0x00AA, queryCommand = 0x98;
     const int32_t resetAddress = 0x0000, resetCommand = 0xF0;
@@ -121,9 +130,12 @@ void MainTab::probeFlashChip()
         thread->flash16Bit = 1;
         info(tr("Flash chip is 16bit width"));
         const int sizeCode = reply[kCfiSizeCode];
-        if (sizeCode >= 20 && sizeCode <= 27)
+        if (sizeCode >= 20 && sizeCode <= 27) {
             info(tr("Flash chip size is :") + QString::number((1u << sizeCode) / 1024) + tr("KB"));
+            return 1u << sizeCode;
+        }
     } else {
         info(tr("Flash chip is 8bit width"));
     }
+    return 0;
 }

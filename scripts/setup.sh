@@ -10,6 +10,7 @@ packages=(
   libgtest-dev
   libsquirrel-dev libsquirrel3-0
   xvfb xauth
+  python3
 )
 
 sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

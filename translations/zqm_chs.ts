@@ -321,6 +321,10 @@
         <source>Flash chip is 8bit width</source>
         <translation>闪存芯片为8位宽</translation>
     </message>
+    <message>
+        <source>The image is larger than the flash chip (%1 KB); nothing was erased.</source>
+        <translation>镜像文件大于闪存芯片容量（%1 KB），未擦除任何内容。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -321,6 +321,10 @@
         <source>Flash chip is 8bit width</source>
         <translation>フラッシュチップは8ビット幅です</translation>
     </message>
+    <message>
+        <source>The image is larger than the flash chip (%1 KB); nothing was erased.</source>
+        <translation>イメージがフラッシュチップ（%1 KB）より大きいため、何も消去していません。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

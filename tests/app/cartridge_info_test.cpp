@@ -139,15 +139,20 @@ TEST_F(CartridgeInfo, GbaCartridgeInTheListIsShownAndPresetsTypeBeforeSize)
 
 TEST_F(CartridgeInfo, GbaCartridgeNotInTheListShowsTheGbaDefaults)
 {
-    choose(tab.settings->sysTypeCombo, 1);
-    choose(tab.settings->item1Combo, 3);
-    choose(tab.settings->item2Combo, 2);
-    insertGba("ZZZZ");
-    tab.push_info();
-    EXPECT_EQ(shown(), deviceBlock + QStringList({"Detect GBA cartridge, but can not detect detail."}) +
-                           kSeparatorLines);
-    EXPECT_EQ(panel(*tab.settings), QStringList({"GBA", "8 Mb", "SRAM", "32 K"}));
-    EXPECT_EQ(tab.settings->gbaRamSize, 0x8000);
+    // An unknown code, and the blank code of a repro or homebrew cartridge.
+    for (const std::string &code : {std::string("ZZZZ"), std::string(4, '\0')}) {
+        SCOPED_TRACE(code);
+        choose(tab.settings->sysTypeCombo, 1);
+        choose(tab.settings->item1Combo, 3);
+        choose(tab.settings->item2Combo, 2);
+        const int before = shown().size();
+        insertGba(code);
+        tab.push_info();
+        EXPECT_EQ(shown().mid(before), deviceBlock + QStringList({"Detect GBA cartridge, but can not detect detail."}) +
+                                           kSeparatorLines);
+        EXPECT_EQ(panel(*tab.settings), QStringList({"GBA", "8 Mb", "SRAM", "32 K"}));
+        EXPECT_EQ(tab.settings->gbaRamSize, 0x8000);
+    }
 }
 
 TEST_F(CartridgeInfo, NoHeaderAtAllPrintsTheHintAndLeavesThePanel)

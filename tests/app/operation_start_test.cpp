@@ -1,15 +1,20 @@
-// The operation buttons when the board, found earlier, can't be put into its mode.
+// The operation buttons' own refusals: a board, found earlier, that can't be put into its mode, and
+// a flash image larger than the chip.
 #include "main_tab.h"
 
 #include "board_detection.h"
+#include "cart_ops.h"
 #include "console.h"
 #include "console_lines.h"
 #include "famicom_thread.h"
 #include "in_process_board.h"
 #include "scripted_file_dialogs.h"
 #include "settings.h"
+#include "temp_dir.h"
 
 #include <QPushButton>
+#include <atomic>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -47,4 +52,59 @@ TEST(OperationStart, AFailedModeInitIsReportedAlsoAfterACancelledDialogAndStarts
         EXPECT_FALSE(tab.cancelButton->isEnabled());
     }
     EXPECT_EQ(dialogs.requests.size(), int(std::size(cases)));
+}
+
+namespace {
+
+// The whole array of the GB flash cartridge in the slot, read bank by bank through the GB handlers.
+std::vector<uint8_t> flashContents(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t bank = 0; bank * 0x4000 < size; ++bank) {
+        const int32_t addresses[] = {0x3000, 0x2000};
+        const int32_t values[] = {int32_t(bank >> 8), int32_t(bank & 0xFF)};
+        EXPECT_NE(cartOps.gbWriteList(addresses, values, 2), 0);
+        EXPECT_EQ(cartOps.gbRead(bank == 0 ? 0x0000 : 0x4000, &bytes[bank * 0x4000], 0x4000), 0x4000);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(OperationStart, AFlashImageLargerThanTheChipIsRefusedBeforeAnythingIsErased)
+{
+    constexpr size_t kChipSize = 0x100000;
+    TempDir files;
+    std::vector<uint8_t> contents(kChipSize);
+    for (size_t i = 0; i < contents.size(); ++i)
+        contents[i] = uint8_t(i * 7 + (i >> 14));
+    const std::string chipFile = files.file("chip.bin");
+    std::ofstream(chipFile, std::ios::binary).write(reinterpret_cast<const char *>(contents.data()), kChipSize);
+
+    InProcessBoard board;
+    ASSERT_EQ(board.sim().control("set-gb-cart flash," + chipFile), "ok");
+    ASSERT_TRUE(detect_device());
+    MainTab tab;
+    ScriptedFileDialogs dialogs;
+    tab.fileDialogs = &dialogs;
+    std::atomic<int> starts{0};
+    QObject::connect(tab.thread, &QThread::started, tab.thread, [&starts] { ++starts; }, Qt::DirectConnection);
+
+    for (size_t imageSize : {2 * kChipSize, kChipSize + 1}) {
+        SCOPED_TRACE(imageSize);
+        const std::string image = files.file("image.gb");
+        std::ofstream(image, std::ios::binary).write(std::string(imageSize, '\x5A').data(), std::streamsize(imageSize));
+        const int before = consoleLines(tab.console).size();
+        dialogs.answer = QString::fromStdString(image);
+        tab.flashButton->click();
+        EXPECT_EQ(consoleLines(tab.console).mid(before),
+                  QStringList({"Flash chip is 16bit width", "Flash chip size is :1024KB",
+                               "The image is larger than the flash chip (1024 KB); nothing was erased."}) +
+                      kSeparatorLines);
+        EXPECT_FALSE(tab.thread->isRunning());
+        EXPECT_TRUE(tab.flashButton->isEnabled());
+        EXPECT_FALSE(tab.cancelButton->isEnabled());
+        EXPECT_TRUE(flashContents(kChipSize) == contents);
+    }
+    EXPECT_EQ(starts, 0);
 }
