@@ -43,6 +43,10 @@
         <source>Save file error.</source>
         <translation>保存文件错误。</translation>
     </message>
+    <message>
+        <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
+        <translation>设备处于引导程序模式：请先在“更新”选项卡中更新其固件。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -312,6 +316,10 @@
     <message>
         <source>The image is larger than the flash chip (%1 KB); nothing was erased.</source>
         <translation>镜像文件大于闪存芯片容量（%1 KB），未擦除任何内容。</translation>
+    </message>
+    <message>
+        <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
+        <translation>设备处于引导程序模式：请先在“更新”选项卡中更新其固件。</translation>
     </message>
 </context>
 <context>

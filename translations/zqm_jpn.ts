@@ -43,6 +43,10 @@
         <source>Save file error.</source>
         <translation>ファイル保存エラー。</translation>
     </message>
+    <message>
+        <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
+        <translation>デバイスはブートローダーモードです。先に「更新」タブでファームウェアを更新してください。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -312,6 +316,10 @@
     <message>
         <source>The image is larger than the flash chip (%1 KB); nothing was erased.</source>
         <translation>イメージがフラッシュチップ（%1 KB）より大きいため、何も消去していません。</translation>
+    </message>
+    <message>
+        <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
+        <translation>デバイスはブートローダーモードです。先に「更新」タブでファームウェアを更新してください。</translation>
     </message>
 </context>
 <context>
