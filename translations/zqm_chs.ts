@@ -321,6 +321,10 @@
         <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
         <translation>设备处于引导程序模式：请先在“更新”选项卡中更新其固件。</translation>
     </message>
+    <message>
+        <source>The board is busy with another job.</source>
+        <translation>设备正忙于另一项任务。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -321,6 +321,10 @@
         <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
         <translation>デバイスはブートローダーモードです。先に「更新」タブでファームウェアを更新してください。</translation>
     </message>
+    <message>
+        <source>The board is busy with another job.</source>
+        <translation>デバイスは別の処理を実行中です。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
