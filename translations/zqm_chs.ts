@@ -481,6 +481,14 @@
         <source>About</source>
         <translation>关于</translation>
     </message>
+    <message>
+        <source>A write to the cartridge or board is in progress; closing now can leave it unusable. Close anyway?</source>
+        <translation>正在向卡带或设备写入数据；现在关闭可能导致其无法使用。仍要关闭吗？</translation>
+    </message>
+    <message>
+        <source>The window closes once the running job has ended; please wait...</source>
+        <translation>窗口将在当前任务结束后关闭，请稍候...</translation>
+    </message>
 </context>
 <context>
     <name>UpdateThread</name>

@@ -481,6 +481,14 @@
         <source>About</source>
         <translation>バージョン情報</translation>
     </message>
+    <message>
+        <source>A write to the cartridge or board is in progress; closing now can leave it unusable. Close anyway?</source>
+        <translation>カートリッジまたはデバイスへの書き込み中です。今閉じると使用できなくなる可能性があります。それでも閉じますか？</translation>
+    </message>
+    <message>
+        <source>The window closes once the running job has ended; please wait...</source>
+        <translation>実行中の処理が終わるとウィンドウを閉じます。お待ちください...</translation>
+    </message>
 </context>
 <context>
     <name>UpdateThread</name>
