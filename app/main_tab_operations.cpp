@@ -77,6 +77,7 @@ void MainTab::startOperation(const OperationButton &button)
         if (chipSize != 0 && QFileInfo(fileName).size() > chipSize) {
             info(tr("The image is larger than the flash chip (%1 KB); nothing was erased.").arg(chipSize / 1024));
             console->printSeparator();
+            boardUse().release(BoardUse::CartridgeTab);
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "main_tab.h"
 
 #include "board_detection.h"
+#include "board_use.h"
 #include "cart_ops.h"
 #include "console.h"
 #include "console_lines.h"
@@ -52,6 +53,7 @@ TEST(OperationStart, AFailedModeInitIsReportedAlsoAfterACancelledDialogAndStarts
         EXPECT_EQ(tab.thread->fileName, "earlier");
         EXPECT_TRUE(c.button->isEnabled());
         EXPECT_FALSE(tab.cancelButton->isEnabled());
+        EXPECT_EQ(boardUse().holder(), BoardUse::Nobody); // the Update tab may use the board
     }
     EXPECT_EQ(dialogs.requests.size(), int(std::size(cases)));
 }
@@ -106,6 +108,7 @@ TEST(OperationStart, AFlashImageLargerThanTheChipIsRefusedBeforeAnythingIsErased
         EXPECT_FALSE(tab.thread->isRunning());
         EXPECT_TRUE(tab.flashButton->isEnabled());
         EXPECT_FALSE(tab.cancelButton->isEnabled());
+        EXPECT_EQ(boardUse().holder(), BoardUse::Nobody); // the Update tab may use the board
         EXPECT_TRUE(flashContents(kChipSize) == contents);
     }
     EXPECT_EQ(starts, 0);
