@@ -13,6 +13,7 @@
 #include "scripted_confirmation.h"
 #include "scripted_file_dialogs.h"
 #include "temp_dir.h"
+#include "update_run.h"
 #include "update_thread.h"
 
 #include <QApplication>
@@ -36,12 +37,6 @@ const QString kCloseQuestion =
 struct Window {
     Window()
     {
-        UpdateWaits waits;
-        waits.rebootTickMs = 20; // long enough for a close request during the reboot wait
-        waits.firstEraseMs = 0;
-        waits.pageStepMs = 0;
-        set_update_waits(waits);
-
         cart = qobject_cast<MainTab *>(dialog.tabWidget->widget(0));
         update = qobject_cast<FirmwareUpdateTab *>(dialog.tabWidget->widget(1));
         cart->fileDialogs = &dialogs;
@@ -57,7 +52,6 @@ struct Window {
         // As Info would have: the tab's mode init addresses the board found last.
         EXPECT_TRUE(detect_device());
     }
-    ~Window() { set_update_waits(UpdateWaits()); }
 
     void control(const std::string &line) { EXPECT_EQ(board.sim().control(line), "ok") << line; }
     QString file(const std::string &name) const { return QString::fromStdString(files.file(name)); }
@@ -66,6 +60,7 @@ struct Window {
         return {cart->infoButton, cart->dumpButton, cart->readRamButton, cart->flashButton, cart->writeRamButton};
     }
 
+    ShortUpdateWaits waits{20}; // long enough for a close request during the reboot wait
     TempDir files;
     InProcessBoard board;
     ScriptedFileDialogs dialogs;

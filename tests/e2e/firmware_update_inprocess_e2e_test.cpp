@@ -180,11 +180,7 @@ TEST(FirmwareUpdateMassStorage, AFailedUpdateInitLeavesTheTabBusyUntilTheUpdates
     set_flash(board, older_firmware(stored_pcb02_image()));
     RefusingUpdateInit refusing(board.drives());
     set_platform(&refusing);
-    UpdateWaits shortWaits;
-    shortWaits.rebootTickMs = 1;
-    shortWaits.firstEraseMs = 0;
-    shortWaits.pageStepMs = 0;
-    set_update_waits(shortWaits);
+    ShortUpdateWaits waits(1);
 
     FirmwareUpdateTab tab;
     auto outcomeLines = [&tab] {
@@ -201,7 +197,6 @@ TEST(FirmwareUpdateMassStorage, AFailedUpdateInitLeavesTheTabBusyUntilTheUpdates
     EXPECT_TRUE(tab.thread->wait(10000));
     QCoreApplication::processEvents();
     set_platform(&board.drives());
-    set_update_waits(UpdateWaits());
 
     const QStringList marked = seen.filter(" [");
     EXPECT_TRUE(marked.isEmpty()) << qPrintable(marked.join('\n'));
