@@ -65,4 +65,5 @@ private:
     void printGbInfo(const GbCartInfo &cart);
     void printGbaInfo(const GbaCartInfo &cart);
     void presetSystem(int sysType);
+    void followBoardUse();
 };

@@ -1,6 +1,7 @@
 // The Dump, Read RAM, FLASH and Write RAM buttons: file dialog, board mode, script check, worker start.
 #include "main_tab.h"
 
+#include "board_use.h"
 #include "cart_ops.h"
 #include "console.h"
 #include "famicom_thread.h"
@@ -55,8 +56,18 @@ void MainTab::startOperation(const OperationButton &button)
     const QString caption = tr(button.caption);
     const QString fileName = button.saveDialog ? fileDialogs->getSaveFileName(this, caption, ".", filter)
                                                : fileDialogs->getOpenFileName(this, caption, ".", filter);
-    if (!setupThread(fileName))
+    // Taken only now: the Update tab may have started while the dialog was open. A file to read
+    // is one to put on the cartridge.
+    if (!boardUse().take(BoardUse::CartridgeTab, !button.saveDialog)) {
+        info(tr("The board is busy with another job."));
         return;
+    }
+    // A run past its outcome touches neither the board nor these fields, so this wait is short.
+    thread->wait();
+    if (!setupThread(fileName)) {
+        boardUse().release(BoardUse::CartridgeTab);
+        return;
+    }
 
     const bool gba = settings->sysType == SYSTYPE_GBA;
     thread->operation = gba ? button.gbaOperation : button.gbOperation;
@@ -66,6 +77,7 @@ void MainTab::startOperation(const OperationButton &button)
         if (chipSize != 0 && QFileInfo(fileName).size() > chipSize) {
             info(tr("The image is larger than the flash chip (%1 KB); nothing was erased.").arg(chipSize / 1024));
             console->printSeparator();
+            boardUse().release(BoardUse::CartridgeTab);
             return;
         }
     }

@@ -184,3 +184,32 @@ TEST_F(CartridgeInfo, NoBoardPrintsOneLineOnly)
     EXPECT_EQ(panel(*tab.settings), before);
     EXPECT_TRUE(tab.infoButton->isEnabled());
 }
+
+TEST(CartridgeInfoInBootloader, TheBoardIsNamedAndNoCartridgeIsRead)
+{
+    struct Case {
+        const char *bootloader;
+        QStringList deviceBlock;
+    };
+    const Case cases[] = {
+        {"msc:BOOT_QRD_V2_400",
+         {"--Device information--", "Morquil label: MORQUIL", "Device firmware: BOOT_QRD_V2_400", "", ""}},
+        // Over HID the drive is gone: no volume label.
+        {"hid:BOOT_QRD_V2_V002", {"--Device information--", "Morquil label: ", "Device firmware: BOOT_QRD_V2_V002", "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bootloader);
+        InProcessBoard board;
+        board.drives().drive(InProcessBoard::kRoot)->label = "MORQUIL";
+        ASSERT_EQ(board.sim().control(std::string("set-bootloader ") + c.bootloader), "ok");
+        ASSERT_EQ(board.sim().control("enter-bootloader"), "ok");
+        MainTab tab;
+        const QStringList before = panel(*tab.settings);
+
+        tab.push_info();
+        EXPECT_EQ(consoleLines(tab.console).mid(3),
+                  c.deviceBlock + QStringList{"The board is in its bootloader: update its firmware on the Update tab first."});
+        EXPECT_TRUE(board.model().acceptedBlocks().empty()); // no mode init, no cartridge read
+        EXPECT_EQ(panel(*tab.settings), before);
+    }
+}

@@ -1,8 +1,9 @@
-// The operation buttons' own refusals: a board, found earlier, that can't be put into its mode, and
-// a flash image larger than the chip.
+// The operation buttons' own refusals: a board, found earlier, that can't be put into its mode, a
+// flash image larger than the chip, and a board in its bootloader.
 #include "main_tab.h"
 
 #include "board_detection.h"
+#include "board_use.h"
 #include "cart_ops.h"
 #include "console.h"
 #include "console_lines.h"
@@ -12,7 +13,9 @@
 #include "settings.h"
 #include "temp_dir.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -50,6 +53,7 @@ TEST(OperationStart, AFailedModeInitIsReportedAlsoAfterACancelledDialogAndStarts
         EXPECT_EQ(tab.thread->fileName, "earlier");
         EXPECT_TRUE(c.button->isEnabled());
         EXPECT_FALSE(tab.cancelButton->isEnabled());
+        EXPECT_EQ(boardUse().holder(), BoardUse::Nobody); // the Update tab may use the board
     }
     EXPECT_EQ(dialogs.requests.size(), int(std::size(cases)));
 }
@@ -104,7 +108,52 @@ TEST(OperationStart, AFlashImageLargerThanTheChipIsRefusedBeforeAnythingIsErased
         EXPECT_FALSE(tab.thread->isRunning());
         EXPECT_TRUE(tab.flashButton->isEnabled());
         EXPECT_FALSE(tab.cancelButton->isEnabled());
+        EXPECT_EQ(boardUse().holder(), BoardUse::Nobody); // the Update tab may use the board
         EXPECT_TRUE(flashContents(kChipSize) == contents);
     }
     EXPECT_EQ(starts, 0);
+}
+
+TEST(OperationStart, ABoardInItsBootloaderEndsTheRunAtDetectionWithoutAFile)
+{
+    InProcessBoard board;
+    ASSERT_EQ(board.sim().control("enter-bootloader"), "ok");
+    ASSERT_TRUE(detect_device());
+    MainTab tab;
+    ScriptedFileDialogs dialogs;
+    tab.fileDialogs = &dialogs;
+    TempDir files;
+    const QString saveIn = QString::fromStdString(files.file("in.sav"));
+    QFile input(saveIn);
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write(QByteArray(0x8000, 'S'));
+    input.close();
+
+    struct Case {
+        int sysType;
+        QPushButton *button;
+        QString answer;
+        const char *startLine;
+    };
+    const Case cases[] = {
+        {SYSTYPE_GB, tab.dumpButton, QString::fromStdString(files.file("dump.gb")), "Reading data from ROM to file:"},
+        {SYSTYPE_GBA, tab.readRamButton, QString::fromStdString(files.file("out.sav")), "Reading data from save to file:"},
+        {SYSTYPE_GB, tab.writeRamButton, saveIn, "Writing save to cartridge from file:"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.startLine);
+        tab.settings->setSysType(c.sysType);
+        const int before = consoleLines(tab.console).size();
+        dialogs.answer = c.answer;
+        c.button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&tab] { return tab.infoButton->isEnabled(); }, 30000));
+        ASSERT_TRUE(tab.thread->wait(10000));
+        EXPECT_EQ(consoleLines(tab.console).mid(before),
+                  QStringList({c.startLine, c.answer,
+                               "The board is in its bootloader: update its firmware on the Update tab first.",
+                               ">Operation failure."}) +
+                      kSeparatorLines);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(files.file("dump.gb"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(files.file("out.sav"))));
 }
