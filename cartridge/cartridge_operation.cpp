@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QObject>
 
-#include <sqstdio.h>
-
 #include <vector>
 
 namespace {
@@ -48,15 +46,22 @@ std::vector<Native> natives_of(int32_t operation)
 int32_t gb_erase_poll(uint8_t *poll) { return cartOps.gbRead(0, poll, 1); }
 int32_t gba_erase_poll(uint8_t *poll) { return gba_sram_read(0, poll, 10); }
 
-// Waits until the chip reads 0xFF at address 0 (erase over); false when the user cancelled.
+// Waits until the chip reads 0xFF at address 0 (erase over) and logs that; false when the user
+// cancelled or the board stopped answering. A poll that reads a chip still busy waits on; one that
+// reads nothing can never see the erase end.
 bool erase_wait(FamicomThread *worker, int32_t (*poll)(uint8_t *))
 {
     uint8_t buffer[10] = {};
     busy_wait_ms(1000);
     for (;;) {
-        poll(buffer);
-        if (buffer[0] == 0xFF)
+        if (poll(buffer) <= 0) {
+            emit worker->log(QObject::tr("The board stopped answering during the erase."));
+            return false;
+        }
+        if (buffer[0] == 0xFF) {
+            emit worker->log(QObject::tr("Erase flash chip finish."));
             return true;
+        }
         if (worker->cancelFlag.loadRelaxed() == 1)
             return false;
         busy_wait_ms(1000);
@@ -98,7 +103,10 @@ bool script_dump_execute(FamicomThread *worker)
 bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
 {
     const QByteArray path = QFile::encodeName(worker->scriptPath);
-    if (SQ_FAILED(sqstd_dofile(vm, path.constData(), SQFalse, SQTrue))) {
+    const ScriptFileRun loaded = run_script_file(vm, path.constData());
+    if (loaded == ScriptFileRun::Compiled)
+        emit worker->log(QObject::tr("The mapper script is a compiled file; only script source is loaded."));
+    if (loaded != ScriptFileRun::Ran) {
         emit worker->log(QObject::tr("dump core script error\n"));
         return false;
     }
@@ -121,7 +129,6 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
             gba_flash_erase();
             if (!erase_wait(worker, gba_erase_poll))
                 return false;
-            emit worker->log(QObject::tr("Erase flash chip finish."));
         }
         [[fallthrough]];
     case GB_WRITE_RAM:
@@ -130,11 +137,11 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
         break;
     case GB_WRITE_FLASH:
         emit worker->log(QObject::tr("Start erase flash chip..."));
-        // A failed erase call does not stop the run: the wait and the programming follow.
-        call_script_function(vm, "cpu_erase", worker, 2, worker->romSize, worker->flash16Bit);
+        // Programming over contents that were not erased gives a wrong ROM: a failed erase ends here.
+        if (call_script_function(vm, "cpu_erase", worker, 2, worker->romSize, worker->flash16Bit) < 0)
+            return false;
         if (!erase_wait(worker, gb_erase_poll))
             return false;
-        emit worker->log(QObject::tr("Erase flash chip finish."));
         r = logged_entry(vm, worker, QObject::tr("Start flash ROM..."), "cpu_flash", worker->romSize,
                          QObject::tr("Flash ROM finish."));
         break;

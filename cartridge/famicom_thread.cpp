@@ -109,6 +109,7 @@ void FamicomThread::run()
     buffer = nullptr;
     bufferSize = 0;
     shortRead = false;
+    shortWrite = false;
 
     if (!detect_device())
         return fail(tr("Can not found device."));
@@ -148,6 +149,10 @@ void FamicomThread::run()
         }
         size = static_cast<int32_t>(fileSize);
         romSize = size;
+        // Every chunk would travel enciphered with a key the board does not hold, and be programmed
+        // wrong; refused before the script gets to erase the chip.
+        if (operation == GB_WRITE_FLASH && !board_id_known())
+            return fail(tr("Can not read the board id; nothing was erased."));
         uint8_t key[16] = {};
         get_board_id(key, sizeof key);
         set_transfer_key(key);
@@ -168,6 +173,11 @@ void FamicomThread::run()
 
     if (!script_dump_execute(this))
         return fail(tr("script_dump_execute error."));
+    if (shortWrite) {
+        return fail(operation == GB_WRITE_FLASH
+                        ? tr("The board took fewer bytes than asked; the cartridge may hold a partial ROM.")
+                        : tr("The board took fewer bytes than asked; the cartridge may hold a partial save."));
+    }
 
     if (is_read_operation(operation)) {
         if (shortRead)

@@ -38,6 +38,9 @@ public:
     // Set when a read handler delivered fewer bytes than a native asked for: the buffer then holds
     // bytes that never came from the cartridge, and a dump must not be saved as good.
     bool shortRead = false;
+    // Set when a write handler reported that fewer bytes reached the board than a native asked it
+    // to write: the cartridge may then hold a partial save or ROM, whatever the script made of it.
+    bool shortWrite = false;
 
 signals:
     void log(QString text);

@@ -6,7 +6,11 @@
 #include <sqstdio.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 constexpr SQInteger kInitialStackSize = 1024;
@@ -43,6 +47,23 @@ void script_print(HSQUIRRELVM vm, const SQChar *format, ...)
 
 void script_print_null(HSQUIRRELVM, const SQChar *, ...)
 {
+}
+
+ScriptFileRun run_script_file(HSQUIRRELVM vm, const char *path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file)
+        return ScriptFileRun::Failed;
+    if (text.size() >= 2 && (uint8_t(text[0]) | uint8_t(text[1]) << 8) == SQ_BYTECODE_STREAM_TAG)
+        return ScriptFileRun::Compiled;
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a UTF-8 byte order mark
+    if (SQ_FAILED(sq_compilebuffer(vm, text.data() + start, SQInteger(text.size() - start), path, SQTrue)))
+        return ScriptFileRun::Failed;
+    sq_push(vm, -2);
+    const SQRESULT r = sq_call(vm, 1, SQFalse, SQTrue);
+    sq_pop(vm, 1); // the closure
+    return SQ_SUCCEEDED(r) ? ScriptFileRun::Ran : ScriptFileRun::Failed;
 }
 
 void register_native(HSQUIRRELVM vm, const SQChar *name, SQFUNCTION function)

@@ -16,6 +16,19 @@ HSQUIRRELVM create_script_vm(FamicomThread *worker);
 void script_print(HSQUIRRELVM vm, const SQChar *format, ...);
 void script_print_null(HSQUIRRELVM vm, const SQChar *format, ...);
 
+// How running a script file ended.
+enum class ScriptFileRun {
+    Ran,      // compiled from source and its top-level code ran
+    Compiled, // a compiled (bytecode) file, refused unread
+    Failed,   // missing, unreadable, not compilable, or its top-level code failed
+};
+
+// Compiles the script source at `path` and runs its top-level code with the value on top of the
+// stack as `this`, as sqstd_dofile does: compile and run-time errors reach the VM's error callback.
+// Unlike it, never loads a compiled file: the library does not check one, and a damaged one can
+// crash the program. The stack is as before.
+ScriptFileRun run_script_file(HSQUIRRELVM vm, const char *path);
+
 // Makes `function` callable from scripts as the global `name`. The stack top is unchanged.
 void register_native(HSQUIRRELVM vm, const SQChar *name, SQFUNCTION function);
 

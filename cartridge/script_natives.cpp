@@ -67,9 +67,10 @@ SQInteger transfer(HSQUIRRELVM vm, const TransferRule &rule)
 
     const int32_t n = (cartOps.*rule.slot)(static_cast<int32_t>(address), worker->buffer + position,
                                            static_cast<uint32_t>(length));
+    // Fewer bytes than asked is no error for the script, which goes on; it marks the run instead.
+    if (n < length)
+        (rule.isRead ? worker->shortRead : worker->shortWrite) = true;
     if (rule.isRead) {
-        if (n < length)
-            worker->shortRead = true;
         // A handler never reports more than asked; if one did, keep the position inside the buffer.
         worker->position += n < 0 ? 0 : (n > length ? static_cast<int32_t>(length) : n);
     } else {

@@ -140,3 +140,9 @@ int get_board_id(uint8_t *buffer, unsigned capacity)
     std::memcpy(buffer, deviceInfo.boardId, sizeof deviceInfo.boardId);
     return sizeof deviceInfo.boardId;
 }
+
+bool board_id_known()
+{
+    const uint8_t *id = deviceInfo.boardId;
+    return std::any_of(id, id + sizeof deviceInfo.boardId, [](uint8_t b) { return b != 0; });
+}

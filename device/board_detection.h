@@ -50,3 +50,7 @@ int32_t decimal_text_value(const uint8_t *text, size_t size);
 
 // Copies the 8 board-id bytes to buffer when capacity >= 8 and returns 8; otherwise returns 0.
 int get_board_id(uint8_t *buffer, unsigned capacity);
+
+// False while the board id is eight zero bytes: what detection leaves when the board's id reply
+// could not be read.
+bool board_id_known();

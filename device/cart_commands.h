@@ -66,6 +66,12 @@ inline int32_t send_empty()
     return send_command(&none, 0);
 }
 
+// Blocks that `length` data bytes take, `perBlock` to a block.
+inline uint64_t chunk_blocks(uint32_t length, uint32_t perBlock)
+{
+    return length / perBlock + (length % perBlock != 0);
+}
+
 // Cuts `length` data bytes into chunks of `perBlock` counted from the start, one zeroed block per
 // chunk, and sends all blocks as one command file. `fill(block, offset, n)` writes block's fields
 // for the chunk of n bytes at data offset `offset`. Length 0 sends an empty file; a file too long
@@ -75,7 +81,7 @@ int32_t send_in_chunks(uint32_t length, uint32_t perBlock, Fill fill)
 {
     if (length == 0)
         return send_empty();
-    const uint64_t blocks = length / perBlock + (length % perBlock != 0);
+    const uint64_t blocks = chunk_blocks(length, perBlock);
     if (blocks * kCommandBlockSize > uint64_t(INT32_MAX))
         return 0;
     std::vector<uint8_t> file(size_t(blocks) * kCommandBlockSize, 0);
@@ -84,6 +90,16 @@ int32_t send_in_chunks(uint32_t length, uint32_t perBlock, Fill fill)
         fill(file.data() + size_t(k) * kCommandBlockSize, offset, std::min(perBlock, length - offset));
     }
     return send_command(file.data(), uint32_t(file.size()));
+}
+
+// send_in_chunks for the data writers, whose result is the data bytes that reached the board: all
+// `length` when the one command file was written whole, else none.
+template <typename Fill>
+int32_t send_data_in_chunks(uint32_t length, uint32_t perBlock, Fill fill)
+{
+    const int32_t sent = send_in_chunks(length, perBlock, fill);
+    const bool whole = sent > 0 && uint64_t(sent) == chunk_blocks(length, perBlock) * kCommandBlockSize;
+    return whole ? int32_t(length) : 0;
 }
 
 // One block with only the class and command bytes set, as its own command file.

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
-// Each returns a byte count; 0 means failure. Readers return the bytes delivered; writers the bytes
-// of their command file (512 per block), except the EEPROM writers (below).
+// Each returns a byte count; 0 means failure. Readers return the bytes delivered. Writers return the
+// bytes of their data that reached the board: `length` when every command file of the call was
+// written whole, fewer when one was not (a file counts only when written whole), so a result below
+// `length` always means that part of the data never arrived. The write list returns the bytes of
+// its command file (512 per entry).
 using CartReadFn = int32_t (*)(int32_t address, uint8_t *buffer, uint32_t length);
 using CartWriteFn = int32_t (*)(int32_t address, uint8_t *data, uint32_t length);
 using CartWriteListFn = int32_t (*)(const int32_t *addresses, const int32_t *values, uint32_t count);
@@ -46,6 +49,8 @@ int32_t gba_version_from_label(const char *label);
 // Installs the save reader and writer of `set`; any other value changes nothing. Returns 0.
 int32_t gba_select_save_handlers(int32_t set);
 int32_t gba_flash_erase();
+// Sends the read set-up for `address`, then reads "DUMP.ROM" from offset 0; 0 when the set-up could
+// not be sent. The EEPROM readers likewise read nothing when their request could not be sent.
 int32_t gba_read_by_command(int32_t address, uint8_t *buffer, uint32_t length);
 // The SRAM and flash-save readers ask in requests of at most 4096 bytes and return the bytes
 // delivered from the start: a request that could not be sent or read ends the read there.
@@ -57,8 +62,9 @@ int32_t gba_flash128k_read(int32_t address, uint8_t *buffer, uint32_t length);
 int32_t gba_flash128k_write(int32_t address, uint8_t *data, uint32_t length);
 int32_t gba_eeprom512_read(int32_t address, uint8_t *buffer, uint32_t length);
 // The EEPROM writers send nothing and return 0 for less than 512 bytes. The 512-byte one writes
-// data bytes 0-511 at address 0 and returns the second send's result; the 8 KiB one returns
-// `length` (see gba_commands.cpp for a length that is not a multiple of 512).
+// data bytes 0-511 at address 0 and never more; the 8 KiB one writes 512-byte units (see
+// gba_commands.cpp for a length that is not a multiple of 512). Each block of 256 goes out as its
+// own command file, also after one that failed.
 int32_t gba_eeprom512_write(int32_t address, uint8_t *data, uint32_t length);
 int32_t gba_eeprom8k_read(int32_t address, uint8_t *buffer, uint32_t length);
 int32_t gba_eeprom8k_write(int32_t address, uint8_t *data, uint32_t length);

@@ -15,7 +15,7 @@ namespace {
 // Chunks of 480 bytes, one block each, all in one command file.
 int32_t send_gb_data(uint8_t command, int32_t address, const uint8_t *data, uint32_t length, bool enciphered)
 {
-    return send_in_chunks(length, GB_BLOCK_DATA, [&](uint8_t *block, uint32_t offset, uint32_t n) {
+    return send_data_in_chunks(length, GB_BLOCK_DATA, [&](uint8_t *block, uint32_t offset, uint32_t n) {
         const uint8_t *chunk = data + offset;
         block[1] = kGbCommandClass;
         block[2] = command;

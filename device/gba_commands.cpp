@@ -63,7 +63,7 @@ int32_t read_save_in_requests(uint8_t command, int32_t address, uint8_t *buffer,
 int32_t write_save_in_blocks(uint8_t command, unsigned addressBytes, int32_t address, const uint8_t *data,
                              uint32_t length)
 {
-    return send_in_chunks(length, GBA_BLOCK_DATA, [&](uint8_t *block, uint32_t offset, uint32_t n) {
+    return send_data_in_chunks(length, GBA_BLOCK_DATA, [&](uint8_t *block, uint32_t offset, uint32_t n) {
         start_block(block, command);
         put_le(block + 4, uint32_t(address) + offset, addressBytes);
         put_le(block + 8, n, 2);
@@ -71,13 +71,16 @@ int32_t write_save_in_blocks(uint8_t command, unsigned addressBytes, int32_t add
     });
 }
 
+// One request, answered in the status file. A request that could not be sent reads nothing: the
+// status file would still hold the reply to an earlier one.
 int32_t read_eeprom(uint8_t command, int32_t address, uint8_t *buffer, uint32_t length)
 {
     uint8_t block[kCommandBlockSize];
     start_block(block, command);
     put_le(block + 4, uint32_t(address), 2);
     put_le(block + 8, length, 2);
-    send_command(block, kCommandBlockSize);
+    if (send_command(block, kCommandBlockSize) != int32_t(kCommandBlockSize))
+        return 0;
     return read_status_file(0, buffer, length);
 }
 
@@ -89,6 +92,19 @@ int32_t write_eeprom_block(uint8_t command, unsigned addressBytes, uint32_t addr
     put_le(block + 4, address, addressBytes);
     std::memcpy(block + GBA_DATA_OFFSET, data, GBA_BLOCK_DATA);
     return send_command(block, kCommandBlockSize);
+}
+
+// A 512-byte unit as two command files of one block each, the second sent also when the first
+// failed. Returns how many of the unit's first `dataBytes` bytes (the caller's data in it) reached
+// the board.
+uint32_t write_eeprom_unit(uint8_t command, unsigned addressBytes, uint32_t address, const uint8_t *unit,
+                           uint32_t dataBytes)
+{
+    uint32_t reached = 0;
+    for (uint32_t half = 0; half < kEepromUnit; half += GBA_BLOCK_DATA)
+        if (write_eeprom_block(command, addressBytes, address + half, unit + half) == int32_t(kCommandBlockSize))
+            reached += std::min(GBA_BLOCK_DATA, dataBytes - std::min(dataBytes, half));
+    return reached;
 }
 
 } // namespace
@@ -148,7 +164,9 @@ int32_t gba_read_by_command(int32_t address, uint8_t *buffer, uint32_t length)
     uint8_t block[kCommandBlockSize];
     start_block(block, GBA_CMD_ROM_READ_SETUP);
     put_le(block + 4, uint32_t(address), 4);
-    send_command(block, kCommandBlockSize);
+    // Without the set-up, "DUMP.ROM" still holds the bytes of the previous address.
+    if (send_command(block, kCommandBlockSize) != int32_t(kCommandBlockSize))
+        return 0;
     return read_dump_file(0, buffer, length);
 }
 
@@ -197,17 +215,16 @@ int32_t gba_eeprom512_write(int32_t, uint8_t *data, uint32_t length)
 {
     if (length < kEepromUnit)
         return 0;
-    write_eeprom_block(GBA_CMD_EEPROM512_WRITE, 4, 0, data);
-    return write_eeprom_block(GBA_CMD_EEPROM512_WRITE, 4, GBA_BLOCK_DATA, data + GBA_BLOCK_DATA);
+    return int32_t(write_eeprom_unit(GBA_CMD_EEPROM512_WRITE, 4, 0, data, kEepromUnit));
 }
 
 // A part unit at the end is completed with the chip's own bytes, read back first, so the bytes past
-// the caller's data keep what they held; when that read fails the part unit is not written and the
-// result counts only the whole units before it.
+// the caller's data keep what they held; when that read fails the part unit is not written.
 int32_t gba_eeprom8k_write(int32_t address, uint8_t *data, uint32_t length)
 {
     if (length < kEepromUnit || length > uint32_t(INT32_MAX))
         return 0;
+    uint32_t reached = 0;
     for (uint32_t offset = 0; offset < length; offset += kEepromUnit) {
         const uint32_t unitAddress = uint32_t(address) + offset;
         const uint8_t *unit = data + offset;
@@ -215,12 +232,11 @@ int32_t gba_eeprom8k_write(int32_t address, uint8_t *data, uint32_t length)
         if (length - offset < kEepromUnit) {
             if (read_eeprom(GBA_CMD_EEPROM8K_READ, int32_t(unitAddress), completed, kEepromUnit)
                 != int32_t(kEepromUnit))
-                return int32_t(offset);
+                break;
             std::memcpy(completed, unit, length - offset);
             unit = completed;
         }
-        write_eeprom_block(GBA_CMD_EEPROM8K_WRITE, 2, unitAddress, unit);
-        write_eeprom_block(GBA_CMD_EEPROM8K_WRITE, 2, unitAddress + GBA_BLOCK_DATA, unit + GBA_BLOCK_DATA);
+        reached += write_eeprom_unit(GBA_CMD_EEPROM8K_WRITE, 2, unitAddress, unit, length - offset);
     }
-    return int32_t(length);
+    return int32_t(reached);
 }

@@ -28,7 +28,8 @@ bool matches(int filter, int value)
 // The device for a transfer of `length` payload bytes; nullptr when the transfer can't be made.
 HidDevice *deviceFor(int index, const uint8_t *payload, unsigned length)
 {
-    if (length + 1 > kWireBufferSize || (length && !payload))
+    // Compared without adding 1 to `length`, which would wrap for the largest lengths.
+    if (length > kWireBufferSize - 1 || (length && !payload))
         return nullptr;
     if (index < 0 || static_cast<size_t>(index) >= openDevices.size())
         return nullptr;

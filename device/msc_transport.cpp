@@ -3,6 +3,7 @@
 #include "board_detection.h"
 #include "platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -28,12 +29,12 @@ int32_t readBoardFile(const char *name, uint32_t offset, uint8_t *buffer, uint32
         return 0;
     if (length >= kSmallReadSize)
         return read_file_unbuffered(path, buffer, length, offset);
-    // Short reads always fetch a whole 1024 bytes; zeroed so that a short delivery copies no stale stack.
-    alignas(4096) uint8_t block[kSmallReadSize] = {};
-    if (read_file_unbuffered(path, block, kSmallReadSize, offset) <= 0)
-        return 0;
-    std::memcpy(buffer, block, length);
-    return static_cast<int32_t>(length);
+    // Short reads always fetch a whole 1024 bytes, and report only the asked bytes that came: a
+    // file that ends early must not pass the rest of the buffer off as board data.
+    alignas(4096) uint8_t block[kSmallReadSize];
+    const int32_t got = std::min<int32_t>(read_file_unbuffered(path, block, kSmallReadSize, offset), length);
+    std::memcpy(buffer, block, static_cast<size_t>(got));
+    return got;
 }
 
 } // namespace

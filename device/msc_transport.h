@@ -17,15 +17,16 @@ uint16_t crc16_xmodem(const uint8_t *data, size_t length);
 int32_t send_command_blocks(uint8_t *blocks, uint32_t byteCount);
 int32_t send_command(uint8_t *blocks, uint32_t byteCount);
 
-// Reads the status file / "DUMP.ROM" past the page cache. For length >= 1024: bytes delivered;
-// for length <= 1023: length when at least one byte came, else 0 (1024 bytes are fetched).
-// 0 while no drive is accepted.
+// Reads the status file / "DUMP.ROM" past the page cache. Returns the bytes delivered, at most
+// `length` (for length <= 1023, 1024 bytes are fetched and the asked part copied); 0 on failure and
+// while no drive is accepted.
 int32_t read_status_file(uint32_t offset, uint8_t *buffer, uint32_t length);
 int32_t read_dump_file(uint32_t offset, uint8_t *buffer, uint32_t length);
 
 // One fresh open and one read past the page cache; bytes delivered, 0 on failure or null buffer.
 int32_t read_file_unbuffered(const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset);
 
-// The user's files, with ordinary cached access. Bytes read / written; 0 on failure.
+// The user's files, with ordinary cached access. Bytes read / written; 0 on failure. A write
+// replaces the file whole or, when it fails, leaves an earlier file untouched.
 int32_t read_file_at(const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset);
 int32_t write_file_whole(const std::string &path, const uint8_t *buffer, uint32_t length);

@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -108,11 +109,9 @@ std::string decodeUdevName(const std::string &name)
     return out;
 }
 
-int64_t writeWhole(const std::string &path, const uint8_t *data, size_t length, int extraFlags)
+// Bytes written to fd, all `length` unless a write failed.
+size_t writeAll(int fd, const uint8_t *data, size_t length)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
-    if (fd < 0)
-        return -1;
     size_t done = 0;
     while (done < length) {
         ssize_t n = ::write(fd, data + done, length - done);
@@ -122,6 +121,15 @@ int64_t writeWhole(const std::string &path, const uint8_t *data, size_t length, 
             break;
         done += static_cast<size_t>(n);
     }
+    return done;
+}
+
+int64_t writeWhole(const std::string &path, const uint8_t *data, size_t length, int extraFlags)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
+    if (fd < 0)
+        return -1;
+    size_t done = writeAll(fd, data, length);
     bool failed = done < length;
     ::close(fd);
     return failed && done == 0 ? -1 : static_cast<int64_t>(done);
@@ -259,9 +267,49 @@ int64_t read_plain_file(const std::string &path, uint64_t offset, uint8_t *buffe
     return done > 0 ? static_cast<int64_t>(done) : result;
 }
 
+namespace {
+
+// A new file beside `path` for its replacement, named after it, created with the usual permissions
+// (0666 less the umask), or those of the file at `path` when there is one. -1 when none can be made.
+int createReplacement(const std::string &path, std::string *name)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // Cut so that the name stays within the 255 bytes a file name may have.
+    const std::string base = path.substr(slash + 1, 200);
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = folder + "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".part";
+        int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue; // another writer's; try the next name
+        struct stat target;
+        if (fd >= 0 && ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode))
+            ::fchmod(fd, target.st_mode & 0777);
+        return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Replaced whole or not at all: the data goes to a new file in the same folder, is flushed to the
+// disk, and only then takes the target's name. On any failure the new file is removed again and an
+// earlier file at `path` keeps its contents, so a full disk or a pulled stick never leaves half a
+// dump where a good one was.
 int64_t write_plain_file(const std::string &path, const uint8_t *data, size_t length)
 {
-    return writeWhole(path, data, length, 0);
+    std::string replacement;
+    int fd = createReplacement(path, &replacement);
+    if (fd < 0)
+        return -1;
+    bool written = writeAll(fd, data, length) == length && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(replacement.c_str(), path.c_str()) != 0) {
+        ::unlink(replacement.c_str());
+        return -1;
+    }
+    return static_cast<int64_t>(length);
 }
 
 std::vector<MountEntry> parse_mountinfo(const std::string &text)

@@ -44,6 +44,18 @@
         <translation>保存文件错误。</translation>
     </message>
     <message>
+        <source>The board took fewer bytes than asked; the cartridge may hold a partial ROM.</source>
+        <translation>设备接收的字节少于请求的数量；卡带中的 ROM 可能只写入了一部分。</translation>
+    </message>
+    <message>
+        <source>The board took fewer bytes than asked; the cartridge may hold a partial save.</source>
+        <translation>设备接收的字节少于请求的数量；卡带中的存档可能只写入了一部分。</translation>
+    </message>
+    <message>
+        <source>Can not read the board id; nothing was erased.</source>
+        <translation>无法读取设备 ID；未擦除任何内容。</translation>
+    </message>
+    <message>
         <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
         <translation>设备处于引导程序模式：请先在“更新”选项卡中更新其固件。</translation>
     </message>
@@ -381,6 +393,14 @@
     <message>
         <source>Flash ROM finish.</source>
         <translation>ROM烧录完成。</translation>
+    </message>
+    <message>
+        <source>The board stopped answering during the erase.</source>
+        <translation>擦除过程中设备停止了响应。</translation>
+    </message>
+    <message>
+        <source>The mapper script is a compiled file; only script source is loaded.</source>
+        <translation>映射脚本是已编译的文件；只加载脚本源代码。</translation>
     </message>
 </context>
 <context>

@@ -44,6 +44,18 @@
         <translation>ファイル保存エラー。</translation>
     </message>
     <message>
+        <source>The board took fewer bytes than asked; the cartridge may hold a partial ROM.</source>
+        <translation>ボードが受け取ったバイトが要求より少なくなりました。カートリッジの ROM は一部しか書き込まれていない可能性があります。</translation>
+    </message>
+    <message>
+        <source>The board took fewer bytes than asked; the cartridge may hold a partial save.</source>
+        <translation>ボードが受け取ったバイトが要求より少なくなりました。カートリッジのセーブは一部しか書き込まれていない可能性があります。</translation>
+    </message>
+    <message>
+        <source>Can not read the board id; nothing was erased.</source>
+        <translation>ボード ID を読み取れません。何も消去していません。</translation>
+    </message>
+    <message>
         <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
         <translation>デバイスはブートローダーモードです。先に「更新」タブでファームウェアを更新してください。</translation>
     </message>
@@ -381,6 +393,14 @@
     <message>
         <source>Flash ROM finish.</source>
         <translation>ROMの書き込みが完了しました。</translation>
+    </message>
+    <message>
+        <source>The board stopped answering during the erase.</source>
+        <translation>消去中にボードが応答しなくなりました。</translation>
+    </message>
+    <message>
+        <source>The mapper script is a compiled file; only script source is loaded.</source>
+        <translation>マッパースクリプトはコンパイル済みのファイルです。スクリプトのソースのみ読み込みます。</translation>
     </message>
 </context>
 <context>

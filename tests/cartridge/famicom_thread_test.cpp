@@ -1,4 +1,5 @@
 // One run of the cartridge worker against the in-process board, with scripts written by the test.
+#include "board_detection.h"
 #include "cart_ops.h"
 #include "famicom_thread.h"
 #include "in_process_board.h"
@@ -6,6 +7,8 @@
 #include "worker_run.h"
 
 #include <gtest/gtest.h>
+#include <squirrel.h>
+#include <sqstdio.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,15 +22,20 @@ std::vector<uint8_t> file_bytes(const std::string &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string write_file(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
 class FamicomThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         for (size_t i = 0; i < rom.size(); ++i)
             rom[i] = uint8_t(i * 7 + 1);
-        const std::string romFile = dir.file("cart.gb");
-        std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
-        ASSERT_EQ(board.sim().control("set-gb-cart rom," + romFile), "ok");
+        ASSERT_EQ(board.sim().control("set-gb-cart rom," + write_file(dir.file("cart.gb"), rom)), "ok");
         worker.operation = GB_READ_ROM;
         worker.romSize = 0x8000;
         worker.fileName = QString::fromStdString(dir.file("out.gb"));
@@ -39,6 +47,19 @@ protected:
         std::ofstream(path) << source;
         worker.scriptPath = QString::fromStdString(path);
         return path;
+    }
+
+    // A GB flash cartridge whose chip reads erased, so that an erase wait ends at its first poll.
+    void insertErasedFlash()
+    {
+        const std::string erased = write_file(dir.file("erased.gb"), std::vector<uint8_t>(0x100000, 0xFF));
+        ASSERT_EQ(board.sim().control("set-gb-cart flash," + erased), "ok");
+    }
+
+    // A GBA cartridge with `image` as its ROM and the save chip `save`.
+    void insertGba(const std::string &save, const std::vector<uint8_t> &image)
+    {
+        ASSERT_EQ(board.sim().control("set-gba-cart " + write_file(dir.file("cart.gba"), image) + "," + save), "ok");
     }
 
     WorkerRun run()
@@ -53,6 +74,209 @@ protected:
     std::vector<uint8_t> rom = std::vector<uint8_t>(0x8000);
     FamicomThread worker;
 };
+
+// The board pulled out part-way through a save write: the script runs to its end, the run fails.
+TEST_F(FamicomThreadTest, SaveWriteThatStopsReachingTheBoardFailsForEverySaveType)
+{
+    struct Case {
+        const char *chip;
+        int32_t ramType;
+        int32_t ramSize;
+        int filesThatGetThrough; // of the save write; the mapper sends 4 KiB per call
+    } cases[] = {
+        {"sram", 0, 0x8000, 4},      {"flash64k", 1, 0x10000, 8}, {"flash128k", 1, 0x20000, 16},
+        {"eeprom512", 2, 0x200, 1}, // one call of two files
+        {"eeprom8k", 2, 0x2000, 20}, // two calls of 16 files each
+    };
+    worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gba.nut";
+    SimDrive &drive = *board.drives().drive(InProcessBoard::kRoot);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chip);
+        insertGba(c.chip, rom);
+        worker.operation = GBA_WRITE_RAM;
+        worker.ramType = c.ramType;
+        worker.ramSize = c.ramSize;
+        const std::vector<uint8_t> save(size_t(c.ramSize), 0x6B);
+        worker.fileName = QString::fromStdString(write_file(dir.file("in.sav"), save));
+        drive.failWrites = false;
+        drive.writesLeft = -1;
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            if (s.kind == WorkerSignal::Log && s.text == "Start write save...")
+                drive.writesLeft = c.filesThatGetThrough;
+        });
+        EXPECT_TRUE(result.endsWithProgressThenError());
+        EXPECT_EQ(result.outcome(), 0);
+        const QStringList log = result.log();
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(log.mid(log.size() - 2),
+                  (QStringList{"Write save finish.",
+                               "The board took fewer bytes than asked; the cartridge may hold a partial save."}));
+        // Every call of the script was made: the progress of the last one is the whole save.
+        const auto lastWrite = std::find_if(result.events.rbegin() + 2, result.events.rend(),
+                                            [](const WorkerSignal &e) { return e.kind == WorkerSignal::Progress; });
+        ASSERT_NE(lastWrite, result.events.rend());
+        EXPECT_EQ(lastWrite->a, c.ramSize);
+    }
+}
+
+// A board whose id reply never came leaves the id at eight zero bytes: no key to encipher with.
+TEST_F(FamicomThreadTest, FlashRefusesBeforeErasingWhenTheBoardIdIsUnknown)
+{
+    insertErasedFlash();
+    board.model().setCommandHandler(kSysCommandClass, SYS_GET_ID, nullptr);
+    script("function cpu_erase(ctx, a, b) { print(\"erasing\"); }");
+    worker.operation = GB_WRITE_FLASH;
+    worker.fileName = QString::fromStdString(dir.file("cart.gb"));
+    const WorkerRun result = run();
+    EXPECT_EQ(result.outcome(), 0);
+    EXPECT_EQ(result.log(), QStringList{"Can not read the board id; nothing was erased."});
+}
+
+// Flashing stops where the script's erase or the board fails; the chip is programmed only after an
+// erase that the board confirmed.
+TEST_F(FamicomThreadTest, GbFlashStopsWhereTheEraseOrTheBoardFails)
+{
+    insertErasedFlash();
+    struct Case {
+        const char *name;
+        const char *eraseFunction; // the script's cpu_erase
+        const char *pulledAt;      // log line at which the board is pulled out; nullptr: never
+        QStringList lastLines;
+        bool polled; // the erase wait read the chip (a board that is gone can't be read)
+    } cases[] = {
+        {"erase raises an error", "function cpu_erase(ctx, a, b) { throw \"no flash chip\"; }", nullptr,
+         {"script_dump_execute error."}, false},
+        {"no erase function", "", nullptr, {"script_dump_execute error."}, false},
+        {"board gone after the erase", "function cpu_erase(ctx, a, b) { print(\"erase sent\"); }", "erase sent",
+         {"The board stopped answering during the erase.", "script_dump_execute error."}, false},
+        {"board gone while programming", "function cpu_erase(ctx, a, b) {}", "Start flash ROM...",
+         {"Flash ROM finish.", "The board took fewer bytes than asked; the cartridge may hold a partial ROM."}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        script(std::string(c.eraseFunction) +
+               "\nfunction cpu_flash(ctx, a, b) { print(\"programming\"); rom_write(ctx, 0, 0x4000); }");
+        worker.operation = GB_WRITE_FLASH;
+        worker.fileName = QString::fromStdString(dir.file("cart.gb"));
+        board.drives().reads.clear();
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            if (c.pulledAt && s.kind == WorkerSignal::Log && s.text == c.pulledAt)
+                board.drives().removeDrive(InProcessBoard::kRoot);
+        });
+        EXPECT_TRUE(result.endsWithProgressThenError());
+        EXPECT_EQ(result.outcome(), 0);
+        const QStringList log = result.log();
+        ASSERT_GE(log.size(), c.lastLines.size());
+        EXPECT_EQ(log.mid(log.size() - c.lastLines.size()), c.lastLines) << log.join("|").toStdString();
+        EXPECT_EQ(log.contains("programming"), c.lastLines.contains("Flash ROM finish."));
+        const bool polled = std::any_of(board.drives().reads.begin(), board.drives().reads.end(), [](const auto &r) {
+            return r.path == std::string(InProcessBoard::kRoot) + "DUMP.ROM";
+        });
+        EXPECT_EQ(polled, c.polled);
+        if (!board.drives().drive(InProcessBoard::kRoot))
+            board.drives().addDrive(InProcessBoard::kRoot, &board.model());
+    }
+}
+
+TEST_F(FamicomThreadTest, FlashSaveEraseWaitEndsWhenTheBoardIsGone)
+{
+    insertGba("flash64k", rom);
+    script("function save_write(ctx, a, b) { print(\"writing\"); }");
+    worker.operation = GBA_WRITE_RAM;
+    worker.ramType = 1;
+    worker.ramSize = 0x10000;
+    worker.fileName = QString::fromStdString(write_file(dir.file("in.sav"), std::vector<uint8_t>(0x10000, 0x53)));
+    const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+        if (s.kind == WorkerSignal::Log && s.text == "Start erase flash chip...")
+            board.drives().removeDrive(InProcessBoard::kRoot);
+    });
+    EXPECT_EQ(result.outcome(), 0);
+    const QStringList log = result.log();
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{"Start erase flash chip...",
+                                                     "The board stopped answering during the erase.",
+                                                     "script_dump_execute error."}));
+}
+
+// A board that stops answering part-way must not leave stale reply bytes in a file saved as good.
+TEST_F(FamicomThreadTest, DumpFromABoardThatStopsAnsweringSavesNoFile)
+{
+    const std::vector<uint8_t> gbaRom(0x200000, 0x47);
+    worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gba.nut";
+    enum Failure { RefuseSecondRequest, CutStatusFile };
+    struct Case {
+        const char *name;
+        const char *save;
+        const char *label;
+        int32_t operation;
+        int32_t ramType;
+        int32_t ramSize;
+        Failure failure; // from the first line of the dump on
+    } cases[] = {
+        {"eeprom 8k, second request not sent", "eeprom8k", "QRD_PCB02_FW310", GBA_READ_RAM, 2, 0x2000,
+         RefuseSecondRequest},
+        {"rom by command, second set-up not sent", "none", "QRD_PCB02_FW309", GBA_READ_ROM, 0, 0x200,
+         RefuseSecondRequest},
+        {"eeprom 512, status file too short", "eeprom512", "QRD_PCB02_FW310", GBA_READ_RAM, 2, 0x200,
+         CutStatusFile},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        insertGba(c.save, gbaRom);
+        ASSERT_EQ(board.sim().control(std::string("set-label ") + c.label), "ok");
+        ASSERT_EQ(board.sim().control("set-gba-direct-reads 0"), "ok");
+        worker.operation = c.operation;
+        worker.romSize = int32_t(gbaRom.size());
+        worker.ramType = c.ramType;
+        worker.ramSize = c.ramSize;
+        SimDrive &drive = *board.drives().drive(InProcessBoard::kRoot);
+        drive.failWrites = false;
+        drive.writesLeft = -1;
+        board.model().setStatusFileSize(BoardModel::kStatusFileSize);
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            if (s.kind != WorkerSignal::Log || !s.text.startsWith("Start dump"))
+                return;
+            if (c.failure == RefuseSecondRequest)
+                drive.writesLeft = 1;
+            else
+                board.model().setStatusFileSize(100);
+        });
+        EXPECT_EQ(result.outcome(), 0);
+        EXPECT_EQ(result.log().last(), "The board delivered fewer bytes than asked; nothing was saved.");
+        EXPECT_FALSE(std::filesystem::exists(worker.fileName.toStdString()));
+    }
+}
+
+// Mapper scripts are loaded as source only: a compiled file, as written or damaged, is refused.
+TEST_F(FamicomThreadTest, CompiledScriptFilesAreRefusedUnread)
+{
+    const std::string compiled = dir.file("compiled.cnut");
+    HSQUIRRELVM vm = sq_open(1024);
+    const std::string source = "function cpu_dump(ctx, a, b) { print(\"ran\"); cpu_read(ctx, 0, 0x8000); }";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, source.c_str(), SQInteger(source.size()), "compiled", SQFalse)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_writeclosuretofile(vm, compiled.c_str())));
+    sq_close(vm);
+    const std::vector<uint8_t> written = file_bytes(compiled);
+    ASSERT_GT(written.size(), 100u);
+
+    struct Mutation {
+        size_t at;
+        uint8_t value;
+    } mutations[] = {{0, written[0]}, {10, 0x7F}, {40, 0xFF}, {written.size() / 2, 0x80}, {written.size() - 1, 0x00}};
+    for (const Mutation &m : mutations) {
+        SCOPED_TRACE(m.at);
+        std::vector<uint8_t> bytes = written;
+        bytes[m.at] = m.value;
+        worker.scriptPath = QString::fromStdString(write_file(compiled, bytes));
+        const WorkerRun result = run();
+        EXPECT_EQ(result.outcome(), 0);
+        EXPECT_EQ(result.log(), (QStringList{"The mapper script is a compiled file; only script source is loaded.",
+                                             "dump core script error\n", "script_dump_execute error."}));
+        EXPECT_FALSE(std::filesystem::exists(worker.fileName.toStdString()));
+    }
+    // Source text still loads, also after a UTF-8 byte order mark.
+    script("\xEF\xBB\xBF" + source);
+    EXPECT_EQ(run().outcome(), 1);
+}
 
 TEST_F(FamicomThreadTest, ScriptThatReadsLessStillGivesAFullSizeZeroFilledFile)
 {
@@ -152,9 +376,7 @@ TEST_F(FamicomThreadTest, EmptyOrMissingFlashImageFailsBeforeAnyErase)
 
 TEST_F(FamicomThreadTest, GbaSaveTypeAndSizeChooseTheSaveHandlers)
 {
-    const std::string romFile = dir.file("cart.gba");
-    std::ofstream(romFile, std::ios::binary).write(reinterpret_cast<const char *>(rom.data()), rom.size());
-    ASSERT_EQ(board.sim().control("set-gba-cart " + romFile + ",sram"), "ok");
+    insertGba("sram", rom);
     script("function save_dump(ctx, a, b) {}");
     struct Case {
         int32_t ramType;

@@ -121,6 +121,36 @@ TEST_F(ScriptNativesTest, ReadsAdvanceByWhatArrivedAndWritesByTheLength)
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0x300, 0x2000}}));
 }
 
+// The script goes on after a write that did not fully reach the board; the run keeps a mark of it.
+TEST_F(ScriptNativesTest, WritesThatReachedTheBoardOnlyInPartAreMarked)
+{
+    struct Case {
+        int32_t operation;
+        const char *call;
+        int32_t reached;
+        bool marked;
+    } cases[] = {
+        {GB_WRITE_FLASH, "rom_write(ctx, 0x4000, 0x200)", 0x200, false},
+        {GB_WRITE_FLASH, "rom_write(ctx, 0x4000, 0x200)", 0, true},
+        {GB_WRITE_RAM, "ram_write(ctx, 0xA000, 0x200)", 0x1FF, true},
+        {GBA_WRITE_RAM, "ram_write(ctx, 0, 0x200)", 0x200, false},
+        {GBA_WRITE_RAM, "ram_write(ctx, 0, 0x200)", 0x100, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.call << " " << c.reached);
+        registerNatives(c.operation);
+        worker.position = 0;
+        worker.shortWrite = false;
+        fakeCart.writeResult = c.reached;
+        logLines.clear();
+        ASSERT_GE(run(entry_calling(std::string(c.call) + "; print(\"went on\")")), 0);
+        EXPECT_EQ(logLines, QStringList{"went on"});
+        EXPECT_EQ(worker.shortWrite, c.marked);
+        EXPECT_FALSE(worker.shortRead);
+        EXPECT_EQ(worker.position, 0x200);
+    }
+}
+
 TEST_F(ScriptNativesTest, ReadsThatDeliverEverythingLeaveNoShortReadMark)
 {
     registerNatives(GBA_READ_RAM);

@@ -19,7 +19,7 @@ int32_t fake_read(const char *slot, int32_t address, uint8_t *buffer, uint32_t l
 int32_t fake_write(const char *slot, int32_t address, const uint8_t *data, uint32_t length)
 {
     fakeCart.calls.push_back({slot, address, length, data});
-    return fakeCart.writeResult;
+    return fakeCart.writeResult < 0 ? static_cast<int32_t>(length) : fakeCart.writeResult;
 }
 
 } // namespace
@@ -37,7 +37,7 @@ void ScriptVmTest::SetUp()
         std::vector<int32_t> list(addresses, addresses + count);
         list.insert(list.end(), values, values + count);
         fakeCart.writeLists.push_back(list);
-        return fakeCart.writeResult;
+        return fakeCart.writeResult < 0 ? static_cast<int32_t>(512 * count) : fakeCart.writeResult;
     };
 
     worker.buffer = data.data();

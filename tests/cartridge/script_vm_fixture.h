@@ -22,7 +22,7 @@ struct FakeCart {
     std::vector<HandlerCall> calls;
     std::vector<std::vector<int32_t>> writeLists; // addresses then values, per gbWriteList call
     int32_t readResult = -1;                      // -1: deliver the whole length
-    int32_t writeResult = 512;
+    int32_t writeResult = -1;                     // -1: the whole length (512 per entry for a write list)
 };
 
 extern FakeCart fakeCart;

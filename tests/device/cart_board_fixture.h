@@ -41,6 +41,8 @@ protected:
     void unplug() { drives_.removeDrive(kRoot); }
     // Lets `count` more status-file reads succeed, then fails the rest; -1: no limit.
     void failStatusReadsAfter(int count) { statusReadsLeft_ = count; }
+    // The next `count` command files can't be created; the ones after them go through again.
+    void refuseNextCommandFiles(int count) { refusedFilesLeft_ = count; }
 
     // The command files written since the `from`-th, one entry per file with its blocks.
     std::vector<std::vector<std::vector<uint8_t>>> files(size_t from = 0) const
@@ -68,6 +70,10 @@ private:
     }
     int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override
     {
+        if (refusedFilesLeft_ > 0) {
+            --refusedFilesLeft_;
+            return -1;
+        }
         std::vector<std::vector<uint8_t>> blocks;
         for (size_t at = 0; at < length; at += BoardModel::kBlockSize)
             blocks.emplace_back(data + at, data + at + BoardModel::kBlockSize);
@@ -77,6 +83,7 @@ private:
 
     InProcessDrives drives_;
     int statusReadsLeft_ = -1;
+    int refusedFilesLeft_ = 0;
     std::vector<std::vector<std::vector<uint8_t>>> files_;
 };
 

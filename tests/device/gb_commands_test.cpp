@@ -33,7 +33,7 @@ TEST_F(GbCommands, RomWriteCutsEnciphersAndLeavesTheDataAsItWas)
     auto data = pattern(length);
     auto original = pattern(length);
 
-    ASSERT_EQ(gb_rom_write_0e(0x4000, data.get(), length), 1536);
+    ASSERT_EQ(gb_rom_write_0e(0x4000, data.get(), length), 1000);
     ASSERT_EQ(fileCount(), 1u);
     const auto blocks = files()[0];
     ASSERT_EQ(blocks.size(), 3u);
@@ -75,7 +75,7 @@ TEST_F(GbCommands, ChunkingAndAddressWrap)
     for (const Case &c : cases) {
         auto data = pattern(c.length);
         const size_t before = fileCount();
-        EXPECT_EQ(gb_ram_write(c.address, data.get(), c.length), int32_t(512 * c.addresses.size()));
+        EXPECT_EQ(gb_ram_write(c.address, data.get(), c.length), int32_t(c.length));
         ASSERT_EQ(fileCount(), before + 1);
         const auto blocks = files(before)[0];
         ASSERT_EQ(blocks.size(), c.addresses.size());
@@ -97,7 +97,7 @@ TEST_F(GbCommands, ShortRomWriteChunkIsPaddedBeforeEnciphering)
     for (uint32_t length : {5u, 485u}) {
         auto data = pattern(length, 0x30);
         const size_t before = fileCount();
-        ASSERT_EQ(gb_rom_write_0f(0x4000, data.get(), length), int32_t(512 * ((length + 479) / 480)));
+        ASSERT_EQ(gb_rom_write_0f(0x4000, data.get(), length), int32_t(length));
         const auto last = files(before)[0].back();
         EXPECT_EQ(last[2], 0x0F);
         EXPECT_EQ(le_field(last, 5, 2), 5u);
@@ -127,6 +127,16 @@ TEST_F(GbCommands, WriteListSendsOneBlockPerEntryInOneFile)
         EXPECT_EQ(le_field(blocks[i], 3, 2), sentAddresses[i]);
         EXPECT_EQ(blocks[i][5], sentValues[i]);
         EXPECT_TRUE(std::all_of(blocks[i].begin() + 6, blocks[i].begin() + 510, [](uint8_t b) { return b == 0; }));
+    }
+}
+
+TEST_F(GbCommands, WriteThatDoesNotReachTheBoardReportsNothing)
+{
+    for (CartWriteFn writer : {gb_ram_write, gb_rom_write_0e, gb_rom_write_0f}) {
+        auto data = pattern(1000);
+        refuseNextCommandFiles(1);
+        EXPECT_EQ(writer(0x4000, data.get(), 1000), 0);
+        EXPECT_EQ(writer(0x4000, data.get(), 1000), 1000);
     }
 }
 

@@ -168,7 +168,7 @@ TEST_F(GbaCommands, SaveWriteBlocks)
         std::vector<uint8_t> data(c.length);
         std::iota(data.begin(), data.end(), 11);
         const size_t before = fileCount();
-        EXPECT_EQ(c.writer(c.address, data.data(), c.length), int32_t(512 * c.addresses.size()));
+        EXPECT_EQ(c.writer(c.address, data.data(), c.length), int32_t(c.length));
         ASSERT_EQ(fileCount(), before + 1);
         const auto blocks = files(before)[0];
         ASSERT_EQ(blocks.size(), c.addresses.size());
@@ -184,6 +184,33 @@ TEST_F(GbaCommands, SaveWriteBlocks)
     uint8_t byte = 0;
     EXPECT_EQ(gba_sram_write(0, &byte, 0), 0);
     EXPECT_TRUE(files(fileCount() - 1)[0].empty());
+}
+
+// A writer reports the data that reached the board; a command file counts only when written.
+TEST_F(GbaCommands, SaveWritersCountOnlyTheDataThatReachedTheBoard)
+{
+    struct Case {
+        const char *name;
+        CartWriteFn writer;
+        uint32_t length;
+        int32_t firstFileRefused; // the result when only the call's first command file fails
+    } cases[] = {
+        {"sram", gba_sram_write, 0x1000, 0},
+        {"flash64k", gba_flash64k_write, 0x1000, 0},
+        {"flash128k", gba_flash128k_write, 0x1000, 0},
+        {"eeprom512", gba_eeprom512_write, 512, 256},
+        {"eeprom8k", gba_eeprom8k_write, 0x1000, 0x1000 - 256},
+    };
+    std::vector<uint8_t> data(0x1000, 0x3C);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.writer(0, data.data(), c.length), int32_t(c.length));
+        refuseNextCommandFiles(1);
+        EXPECT_EQ(c.writer(0, data.data(), c.length), c.firstFileRefused);
+    }
+    unplug();
+    for (const Case &c : cases)
+        EXPECT_EQ(c.writer(0, data.data(), c.length), 0) << c.name;
 }
 
 TEST_F(GbaCommands, Eeprom512WriteSendsTheFirst512BytesAtFixedAddresses)
@@ -262,6 +289,32 @@ TEST_F(GbaCommands, EepromReadIsOneRequestForTheWholeLength)
     EXPECT_EQ(gba_eeprom512_read(0x10040, small.data(), 512), 512);
     EXPECT_EQ(newFiles()[0][0][2], 0x0C);
     EXPECT_EQ(le_field(newFiles()[0][0], 4, 4), 0x40u);
+}
+
+// The status file and "DUMP.ROM" still hold the previous request's reply, which must not be taken
+// for the answer to one that never went out.
+TEST_F(GbaCommands, ReadsWhoseRequestCannotBeSentDeliverNothing)
+{
+    struct Case {
+        const char *name;
+        GbaSaveKind chip;
+        CartReadFn reader;
+        uint32_t length;
+    } cases[] = {
+        {"eeprom512", GbaSaveKind::Eeprom512, gba_eeprom512_read, 512},
+        {"eeprom8k", GbaSaveKind::Eeprom8K, gba_eeprom8k_read, 4096},
+        {"rom by command", GbaSaveKind::None, gba_read_by_command, 4096},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        insert(c.chip);
+        slot.setGbaDirectRomReads(false);
+        std::vector<uint8_t> buffer(c.length);
+        ASSERT_EQ(c.reader(0, buffer.data(), c.length), int32_t(c.length));
+        refuseNextCommandFiles(1);
+        EXPECT_EQ(c.reader(int32_t(c.length), buffer.data(), c.length), 0);
+        EXPECT_EQ(c.reader(int32_t(c.length), buffer.data(), c.length), int32_t(c.length)); // the board is back
+    }
 }
 
 TEST_F(GbaCommands, RomReadBySetupCommandReadsFromOffsetZero)

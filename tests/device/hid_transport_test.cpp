@@ -43,6 +43,9 @@ TEST_F(HidTransport, PayloadOfAtMost515Bytes)
     EXPECT_EQ(hid_send(0, payload.data(), 515, kHidTimeoutMs), 515);
     EXPECT_EQ(hid_send(0, payload.data(), 516, kHidTimeoutMs), -1);
     EXPECT_EQ(hid_recv(0, payload.data(), 516, kHidTimeoutMs), -1);
+    // A length whose length + 1 wraps to 0 is refused like any other.
+    EXPECT_EQ(hid_send(0, payload.data(), 0xFFFFFFFFu, kHidTimeoutMs), -1);
+    EXPECT_EQ(hid_recv(0, payload.data(), 0xFFFFFFFFu, kHidTimeoutMs), -1);
     ASSERT_EQ(hid.receivedReports().size(), 1u); // the refused one never reached the device
     EXPECT_EQ(hid.receivedReports()[0].size(), 515u);
 }

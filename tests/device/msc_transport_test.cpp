@@ -3,9 +3,15 @@
 #include "msc_transport.h"
 #include "temp_dir.h"
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,7 +131,7 @@ TEST_F(CommandFiles, BoardFileReads)
         {0, 1023, 1023, 1024, false, 1023},
         {0, 1024, 1024, 1024, true, 1024},
         {4096, 2048, 904, 2048, true, 904},  // a direct read that meets the end gives what came
-        {4096, 1000, 1000, 1024, false, 904}, // a short read that meets it still gives the length
+        {4096, 1000, 904, 1024, false, 904},  // so does a short read: only what came counts
         {4096 * 2, 100, 0, 1024, false, 0},    // nothing came
         {0, 0, 0, 1024, false, 0},
     };
@@ -203,6 +209,42 @@ TEST_F(UserFiles, RefusedWriteLeavesTheFileAlone)
     EXPECT_EQ(write_file_whole(path, nullptr, 64), 0);
     EXPECT_EQ(contents(path), data);
     EXPECT_EQ(write_file_whole(dir.file("no/such/folder"), data.data(), 64), 0);
+}
+
+// Replaced whole or not at all: a write that the file size limit cuts short, made in a child
+// process of its own, leaves the earlier file as it was and nothing beside it.
+TEST_F(UserFiles, WriteCutShortLeavesTheEarlierFileAndNoOtherFile)
+{
+    const std::string path = dir.file("game.sav");
+    const std::vector<uint8_t> earlier = pattern(3000);
+    ASSERT_EQ(write_file_whole(path, earlier.data(), 3000), 3000);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead of ending the process
+        const rlimit limit = {2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<uint8_t> bigger(8192, 0xAB);
+        _exit(write_file_whole(path, bigger.data(), 8192) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cut write did not report a failure";
+    EXPECT_EQ(contents(path), earlier);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"game.sav"});
+
+    // A write that succeeds keeps the file's permissions.
+    const std::vector<uint8_t> later(5000, 0x5C);
+    ASSERT_EQ(write_file_whole(path, later.data(), 5000), 5000);
+    EXPECT_EQ(contents(path), later);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(UserFiles, ReadsAtOffsets)

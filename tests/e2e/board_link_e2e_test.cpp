@@ -108,7 +108,64 @@ TEST_F(BoardLinkE2e, UncachedReadsOutsideTheSectorRulesStillReadTheRightBytes)
 TEST_F(BoardLinkE2e, BoardRefusesABadCommandFile)
 {
     uint8_t block[512] = {0x5A, 0xF0, 0x04}; // no CRC
-    EXPECT_EQ(write_file_whole(board().root() + "CMD1.CMD", block, sizeof block), 0);
+    EXPECT_EQ(platform().writeCommandFile(board().root() + "CMD1.CMD", block, sizeof block), -1);
+}
+
+// The simulator with the kernel's caches on, as a real drive has them: a board file changed behind
+// the cache keeps its old bytes for a cached reader. The link reads past the cache, and the board
+// acts on a command file as soon as it is written, so the link still sees the board as it is.
+class CachedBoardLinkE2e : public BoardLinkE2e {
+protected:
+    std::vector<std::string> simOptions() const override
+    {
+        std::vector<std::string> options = BoardLinkE2e::simOptions();
+        options.push_back("--kernel-cache");
+        return options;
+    }
+
+    // `length` bytes of a board file at `offset`, read as any program reads a file: through the cache.
+    std::vector<uint8_t> cachedRead(const std::string &name, size_t offset, size_t length)
+    {
+        std::ifstream in(board().root() + name, std::ios::binary);
+        in.seekg(std::streamoff(offset));
+        std::vector<uint8_t> bytes(length);
+        in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(length));
+        bytes.resize(size_t(in.gcount()));
+        return bytes;
+    }
+};
+
+TEST_F(CachedBoardLinkE2e, BoardReadsSeeNewContentsThatTheCacheHides)
+{
+    ASSERT_TRUE(detect_device());
+    const std::vector<uint8_t> first = pattern(8192, 1), second = pattern(8192, 2);
+    setDump(first);
+    ASSERT_EQ(cachedRead("DUMP.ROM", 0, 4096), std::vector<uint8_t>(first.begin(), first.begin() + 4096));
+    setDump(second);
+    // The cache holds on to the old contents...
+    ASSERT_EQ(cachedRead("DUMP.ROM", 0, 4096), std::vector<uint8_t>(first.begin(), first.begin() + 4096));
+
+    // ...which the link's reads, long and short, never see.
+    alignas(4096) uint8_t buffer[4096];
+    ASSERT_EQ(read_dump_file(0, buffer, sizeof buffer), 4096);
+    EXPECT_TRUE(std::equal(buffer, buffer + 4096, second.begin()));
+    ASSERT_EQ(read_dump_file(0, buffer, 100), 100);
+    EXPECT_TRUE(std::equal(buffer, buffer + 100, second.begin()));
+}
+
+TEST_F(CachedBoardLinkE2e, ACommandsEffectIsVisibleRightAfterItsFileIsWritten)
+{
+    ASSERT_TRUE(detect_device()); // its SYS_GET_ID left the id as the reply
+    ASSERT_EQ(cachedRead("KLOMAPSY.DMP", 0, 8), std::vector<uint8_t>(kBoardId.begin(), kBoardId.end()));
+    ASSERT_EQ(board().control("set-board-id 8899aabbccddeeff"), "ok");
+
+    uint8_t block[512] = {0, kSysCommandClass, SYS_GET_ID};
+    ASSERT_EQ(send_command_blocks(block, sizeof block), 512);
+    ASSERT_EQ(cachedRead("KLOMAPSY.DMP", 0, 8), std::vector<uint8_t>(kBoardId.begin(), kBoardId.end()));
+    uint8_t reply[8];
+    ASSERT_EQ(read_status_file(0, reply, sizeof reply), 8);
+    const std::array<uint8_t, 8> newId = {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    EXPECT_TRUE(std::equal(reply, reply + 8, newId.begin()));
 }
 
 TEST(FuseBoardFixture, MountIsGoneWhenTheBoardIsDestroyed)

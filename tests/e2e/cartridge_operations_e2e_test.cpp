@@ -255,6 +255,7 @@ TEST_F(CartridgeE2e, CancelDuringTheEraseWaitEndsTheRunPromptly)
     EXPECT_EQ(result.outcome(), 0);
     EXPECT_EQ(result.log().last(), "script_dump_execute error.");
     EXPECT_FALSE(result.logHas("Erase flash chip finish."));
+    EXPECT_FALSE(result.logHas("The board stopped answering during the erase.")); // busy, not gone
     EXPECT_FALSE(result.logHas("Start flash ROM..."));
 }
 

@@ -58,7 +58,7 @@ TEST_F(GbCartridgeE2e, RomAndRamAtBusAddresses)
 
     std::vector<uint8_t> save = cart_pattern(0x2000, 2);
     ASSERT_EQ(write({{0x0000, 0x0A}, {0x4000, 1}}), 1024);
-    EXPECT_EQ(cartOps.gbRamWrite(0xA000, save.data(), uint32_t(save.size())), 18 * 512);
+    EXPECT_EQ(cartOps.gbRamWrite(0xA000, save.data(), uint32_t(save.size())), 0x2000);
     EXPECT_EQ(read(0xA000, 0x2000), save);
     ASSERT_EQ(write({{0x4000, 0}}), 512);
     EXPECT_NE(read(0xA000, 0x2000), save);

@@ -215,6 +215,8 @@ TEST_F(WindowOperationsE2e, GbFlashOfA8BitCartridgeStartsAndCancelEndsTheEraseWa
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Flash chip is 8bit width", "Writing rom to cartridge from file:",
                                             file("image.gb")}));
     EXPECT_EQ(lines.mid(lines.size() - 4), QStringList({">Operation failure."}) + kSeparatorLines);
+    // Cancel ended it: the wait read the cartridge at every poll.
+    EXPECT_FALSE(lines.contains("The board stopped answering during the erase."));
     EXPECT_EQ(tab->thread->flash16Bit, 0);
 }
 

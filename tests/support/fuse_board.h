@@ -11,7 +11,8 @@
 
 class FuseBoard {
 public:
-    // Starts the simulator with extra "--SETTING VALUE" options and waits until it is mounted.
+    // Starts the simulator with extra options ("--SETTING VALUE", "--kernel-cache") and waits until
+    // it is mounted.
     explicit FuseBoard(const std::vector<std::string> &options = {});
     // Ends the simulator and makes sure the mount is gone.
     ~FuseBoard();
@@ -48,7 +49,7 @@ void report_unusable_fuse(const FuseBoard &board);
 // When FUSE can't mount, the test fails in CI (CI=true) and is skipped elsewhere.
 class FuseBoardTest : public ::testing::Test {
 protected:
-    // Extra "--SETTING VALUE" options for the simulator.
+    // Extra options for the simulator, as FuseBoard takes them.
     virtual std::vector<std::string> simOptions() const { return {}; }
     void SetUp() override;
     void TearDown() override;

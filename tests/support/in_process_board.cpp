@@ -85,6 +85,10 @@ int64_t InProcessDrives::writeCommandFile(const std::string &path, const uint8_t
     writes.push_back(path);
     std::string name;
     SimDrive *d = driveOf(path, &name);
+    if (d && d->writesLeft == 0)
+        d->failWrites = true;
+    else if (d && d->writesLeft > 0)
+        --d->writesLeft;
     if (!d || !d->board || d->failWrites || !d->board->writeCommandFile(name, data, length))
         return -1;
     return static_cast<int64_t>(length);

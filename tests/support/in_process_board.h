@@ -18,6 +18,7 @@ struct SimDrive {
     bool removable = true;
     std::string label;
     bool failWrites = false; // command files can't be created
+    int writesLeft = -1;     // command files still created before failWrites sets in; -1: no limit
     uint64_t volume = 0;
 };
 

@@ -1,6 +1,7 @@
-// morquil-boardsim MOUNTPOINT [--SETTING VALUE]...: the simulated board as a drive.
+// morquil-boardsim MOUNTPOINT [--kernel-cache] [--SETTING VALUE]...: the simulated board as a drive.
 #include "fuse_board_fs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,16 +10,23 @@ int main(int argc, char **argv)
     SimBoard board;
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
         std::fprintf(stderr,
-                     "usage: morquil-boardsim MOUNTPOINT [--SETTING VALUE]...\n"
+                     "usage: morquil-boardsim MOUNTPOINT [--kernel-cache] [--SETTING VALUE]...\n"
                      "Mounts a simulated cartridge board; reads control lines on standard input,\n"
-                     "one reply line each; \"quit\" or end of input unmounts.\n%s  quit: unmount and end\n",
+                     "one reply line each; \"quit\" or end of input unmounts.\n"
+                     "  --kernel-cache: let the kernel cache the board's files, also when they change\n"
+                     "%s  quit: unmount and end\n",
                      board.help().c_str());
         return argc < 2 ? 2 : 0;
     }
+    std::vector<std::string> options(argv + 2, argv + argc);
+    const auto cacheFlag = std::find(options.begin(), options.end(), "--kernel-cache");
+    const FuseCaching caching = cacheFlag == options.end() ? FuseCaching::None : FuseCaching::Kernel;
+    if (cacheFlag != options.end())
+        options.erase(cacheFlag);
     std::string error;
-    if (!board.applyOptions(std::vector<std::string>(argv + 2, argv + argc), error)) {
+    if (!board.applyOptions(options, error)) {
         std::printf("error %s\n", error.c_str());
         return 2;
     }
-    return run_fuse_board(board, argv[1]);
+    return run_fuse_board(board, argv[1], caching);
 }

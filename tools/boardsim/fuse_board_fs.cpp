@@ -14,6 +14,7 @@
 namespace {
 
 time_t mountTime;
+FuseCaching caching = FuseCaching::None;
 
 BoardModel &model()
 {
@@ -26,8 +27,21 @@ std::string nameOf(const char *path)
     return path[0] == '/' ? path + 1 : path;
 }
 
-void *fsInit(fuse_conn_info *, fuse_config *config)
+void *fsInit(fuse_conn_info *connection, fuse_config *config)
 {
+    if (caching == FuseCaching::Kernel) {
+        // A file's pages and attributes stay cached across opens and are not dropped when the
+        // board changes them, so only a reader that bypasses the cache sees the board as it is.
+        // Writes still reach the board at once: a write cache would be written back at the
+        // file's close anyway.
+        config->direct_io = 0;
+        config->kernel_cache = 1;
+        config->attr_timeout = 3600;
+        config->entry_timeout = 3600;
+        config->negative_timeout = 0;
+        connection->want &= ~FUSE_CAP_AUTO_INVAL_DATA;
+        return fuse_get_context()->private_data;
+    }
     // The board's files change behind the kernel's back: nothing may be cached.
     config->direct_io = 1;
     config->kernel_cache = 0;
@@ -35,6 +49,12 @@ void *fsInit(fuse_conn_info *, fuse_config *config)
     config->entry_timeout = 0;
     config->negative_timeout = 0;
     return fuse_get_context()->private_data;
+}
+
+void setFileCaching(fuse_file_info *fi)
+{
+    fi->direct_io = caching == FuseCaching::None;
+    fi->keep_cache = caching == FuseCaching::Kernel;
 }
 
 int fsGetattr(const char *path, struct stat *st, fuse_file_info *)
@@ -78,7 +98,7 @@ int fsOpen(const char *path, fuse_file_info *fi)
         return -EACCES;
     if (writing && (fi->flags & O_TRUNC))
         model().writeCommandFile(name, nullptr, 0);
-    fi->direct_io = 1;
+    setFileCaching(fi);
     return 0;
 }
 
@@ -88,7 +108,7 @@ int fsCreate(const char *path, mode_t, fuse_file_info *fi)
     if (!BoardModel::isCommandFileName(name))
         return -EACCES;
     model().writeCommandFile(name, nullptr, 0);
-    fi->direct_io = 1;
+    setFileCaching(fi);
     return 0;
 }
 
@@ -195,9 +215,10 @@ void serve(fuse_session *session, SimBoard &board)
 
 } // namespace
 
-int run_fuse_board(SimBoard &board, const std::string &mountPoint)
+int run_fuse_board(SimBoard &board, const std::string &mountPoint, FuseCaching fileCaching)
 {
     mountTime = std::time(nullptr);
+    caching = fileCaching;
     static const fuse_operations operations = makeOperations();
     // auto_unmount: fusermount3 takes the mount down even if this process is killed.
     const char *argv[] = {"morquil-boardsim", "-o", "fsname=morquil-boardsim,subtype=morquil-boardsim,auto_unmount"};
