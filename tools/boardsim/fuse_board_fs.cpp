@@ -15,9 +15,14 @@ namespace {
 
 time_t mountTime;
 
+SimBoard &board()
+{
+    return *static_cast<SimBoard *>(fuse_get_context()->private_data);
+}
+
 BoardModel &model()
 {
-    return static_cast<SimBoard *>(fuse_get_context()->private_data)->model();
+    return board().model();
 }
 
 // Only the root folder holds files, so a name with a '/' in it matches none.
@@ -79,6 +84,7 @@ int fsOpen(const char *path, fuse_file_info *fi)
     if (writing && (fi->flags & O_TRUNC))
         model().writeCommandFile(name, nullptr, 0);
     fi->direct_io = 1;
+    board().link().opened(name);
     return 0;
 }
 
@@ -89,6 +95,7 @@ int fsCreate(const char *path, mode_t, fuse_file_info *fi)
         return -EACCES;
     model().writeCommandFile(name, nullptr, 0);
     fi->direct_io = 1;
+    board().link().opened(name);
     return 0;
 }
 
@@ -105,8 +112,10 @@ int fsTruncate(const char *path, off_t size, fuse_file_info *)
 
 int fsRead(const char *path, char *buffer, size_t size, off_t offset, fuse_file_info *)
 {
-    return static_cast<int>(model().readFile(nameOf(path), static_cast<uint64_t>(offset),
-                                             reinterpret_cast<uint8_t *>(buffer), size));
+    const std::string name = nameOf(path);
+    const size_t served = model().readFile(name, static_cast<uint64_t>(offset), reinterpret_cast<uint8_t *>(buffer), size);
+    board().link().moved(name, served);
+    return static_cast<int>(served);
 }
 
 int fsWrite(const char *path, const char *data, size_t size, off_t offset, fuse_file_info *)
@@ -114,6 +123,7 @@ int fsWrite(const char *path, const char *data, size_t size, off_t offset, fuse_
     std::string name = nameOf(path);
     if (!BoardModel::isCommandFileName(name))
         return -EACCES;
+    board().link().moved(name, size);
     bool accepted = model().writeCommandFile(name, reinterpret_cast<const uint8_t *>(data), size,
                                              static_cast<uint64_t>(offset));
     return accepted ? static_cast<int>(size) : -EIO;
