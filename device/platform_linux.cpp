@@ -164,9 +164,10 @@ public:
         int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
         if (fd < 0)
             return -1;
-        struct stat st;
-        const uint64_t sector = ::fstat(fd, &st) == 0
-                                    ? logical_sector_size(paths_.sys, major(st.st_dev), minor(st.st_dev))
+        // The device number needs no fresh attributes: asking the drive would cost a round trip.
+        struct statx st;
+        const uint64_t sector = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &st) == 0
+                                    ? logical_sector_size(paths_.sys, st.stx_dev_major, st.stx_dev_minor)
                                     : kDefaultSectorSize;
         int64_t result = -1;
         bool aligned = offset % sector == 0 && length % sector == 0

@@ -54,6 +54,8 @@ int fsGetattr(const char *path, struct stat *st, fuse_file_info *)
         st->st_nlink = 2;
         return 0;
     }
+    // Getting the attributes of a name is how the kernel looks it up.
+    board().link().lookedUp(name);
     if (!model().hasFile(name))
         return -ENOENT;
     st->st_mode = S_IFREG | 0644;
@@ -112,9 +114,10 @@ int fsTruncate(const char *path, off_t size, fuse_file_info *)
 
 int fsRead(const char *path, char *buffer, size_t size, off_t offset, fuse_file_info *)
 {
+    const LinkModel::Clock::time_point began = LinkModel::Clock::now();
     const std::string name = nameOf(path);
     const size_t served = model().readFile(name, static_cast<uint64_t>(offset), reinterpret_cast<uint8_t *>(buffer), size);
-    board().link().moved(name, served);
+    board().link().moved(name, served, began);
     return static_cast<int>(served);
 }
 
@@ -123,9 +126,10 @@ int fsWrite(const char *path, const char *data, size_t size, off_t offset, fuse_
     std::string name = nameOf(path);
     if (!BoardModel::isCommandFileName(name))
         return -EACCES;
-    board().link().moved(name, size);
+    const LinkModel::Clock::time_point began = LinkModel::Clock::now();
     bool accepted = model().writeCommandFile(name, reinterpret_cast<const uint8_t *>(data), size,
                                              static_cast<uint64_t>(offset));
+    board().link().moved(name, size, began);
     return accepted ? static_cast<int>(size) : -EIO;
 }
 

@@ -16,19 +16,28 @@ void LinkModel::setLatency(std::chrono::milliseconds latency)
     latency_ = latency;
 }
 
+void LinkModel::lookedUp(const std::string &name)
+{
+    lookedUpName_ = name;
+    lookedUpAt_ = Clock::now();
+}
+
 void LinkModel::opened(const std::string &name)
 {
+    const Clock::time_point began = name == lookedUpName_ ? lookedUpAt_ : Clock::now();
+    lookedUpName_.clear();
     if (BoardModel::isCommandFileName(name))
         ++traffic_.commandFiles;
     else if (name == BoardModel::kStatusFile)
         ++traffic_.statusReads;
     else if (name == BoardModel::kDumpFile)
         ++traffic_.dumpReads;
-    spend(latency_);
+    spend(began, latency_);
 }
 
-void LinkModel::moved(const std::string &name, uint64_t bytes)
+void LinkModel::moved(const std::string &name, uint64_t bytes, Clock::time_point began)
 {
+    lookedUpName_.clear();
     if (BoardModel::isCommandFileName(name))
         traffic_.commandBytes += bytes;
     else if (name == BoardModel::kStatusFile)
@@ -36,17 +45,26 @@ void LinkModel::moved(const std::string &name, uint64_t bytes)
     else if (name == BoardModel::kDumpFile)
         traffic_.dumpBytes += bytes;
     if (rate_)
-        spend(std::chrono::nanoseconds(bytes * 1000000000ull / rate_));
+        spend(began, std::chrono::nanoseconds(bytes * 1000000000ull / rate_));
 }
 
-void LinkModel::spend(std::chrono::nanoseconds time)
+// The link's time must add up to what its traffic costs, however late a loaded machine wakes the
+// simulator: a sleep that overran is made good on the following ones.
+void LinkModel::spend(Clock::time_point began, Clock::duration time)
 {
-    if (time.count() <= 0)
+    if (time <= Clock::duration::zero())
         return;
-    // The default timer slack (50 us) would add up over thousands of round trips into time that
-    // the link model never asked for.
+    // The default timer slack (50 us) alone would add up over thousands of round trips.
     prctl(PR_SET_TIMERSLACK, 1UL);
-    std::this_thread::sleep_for(time);
+    const Clock::time_point end = began + time;
+    const Clock::time_point target = end - overslept_;
+    const Clock::time_point now = Clock::now();
+    if (target > now) {
+        std::this_thread::sleep_until(target);
+        overslept_ = Clock::now() - target;
+    } else {
+        overslept_ = end > now ? overslept_ - (end - now) : overslept_;
+    }
 }
 
 void install_link_model(SimBoard &board)

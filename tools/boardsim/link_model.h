@@ -24,20 +24,30 @@ public:
     void setRate(uint64_t bytesPerSecond);
     void setLatency(std::chrono::milliseconds latency);
 
-    // The host opened (or created) a board file; sleeps the latency.
+    using Clock = std::chrono::steady_clock;
+
+    // The host looked a board file up, the first step of opening it.
+    void lookedUp(const std::string &name);
+    // The host opened (or created) a board file; sleeps until the latency after its look-up (or
+    // after now, without one): on a real drive the look-up costs no round trip of its own.
     void opened(const std::string &name);
-    // Bytes of a board file crossed the link; sleeps their time at the rate.
-    void moved(const std::string &name, uint64_t bytes);
+    // Bytes of a board file crossed the link, asked at `began`; sleeps until their time at the rate
+    // after. The simulator's own handling of the request hides within that time, as the board's does.
+    void moved(const std::string &name, uint64_t bytes, Clock::time_point began);
 
     const Traffic &traffic() const { return traffic_; }
     void clearTraffic() { traffic_ = {}; }
 
 private:
-    void spend(std::chrono::nanoseconds time);
+    void spend(Clock::time_point began, Clock::duration time);
 
     uint64_t rate_ = 0;
     std::chrono::milliseconds latency_{0};
     Traffic traffic_;
+    // How much later than asked the last sleeps ended; the next ones are cut by as much.
+    Clock::duration overslept_{0};
+    std::string lookedUpName_;
+    Clock::time_point lookedUpAt_;
 };
 
 // Settings "link-rate" and "latency-ms", commands "traffic" and "clear-traffic".
