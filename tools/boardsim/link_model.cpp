@@ -26,26 +26,29 @@ void LinkModel::opened(const std::string &name)
 {
     const Clock::time_point began = name == lookedUpName_ ? lookedUpAt_ : Clock::now();
     lookedUpName_.clear();
-    if (BoardModel::isCommandFileName(name))
-        ++traffic_.commandFiles;
-    else if (name == BoardModel::kStatusFile)
-        ++traffic_.statusReads;
-    else if (name == BoardModel::kDumpFile)
-        ++traffic_.dumpReads;
+    if (Count *count = countOf(name))
+        ++count->files;
     spend(began, latency_);
 }
 
 void LinkModel::moved(const std::string &name, uint64_t bytes, Clock::time_point began)
 {
     lookedUpName_.clear();
-    if (BoardModel::isCommandFileName(name))
-        traffic_.commandBytes += bytes;
-    else if (name == BoardModel::kStatusFile)
-        traffic_.statusBytes += bytes;
-    else if (name == BoardModel::kDumpFile)
-        traffic_.dumpBytes += bytes;
+    if (Count *count = countOf(name))
+        count->bytes += bytes;
     if (rate_)
         spend(began, std::chrono::nanoseconds(bytes * 1000000000ull / rate_));
+}
+
+LinkModel::Count *LinkModel::countOf(const std::string &name)
+{
+    if (BoardModel::isCommandFileName(name))
+        return &traffic_.command;
+    if (name == BoardModel::kStatusFile)
+        return &traffic_.status;
+    if (name == BoardModel::kDumpFile)
+        return &traffic_.dump;
+    return nullptr;
 }
 
 // The link's time must add up to what its traffic costs, however late a loaded machine wakes the
@@ -93,12 +96,12 @@ void install_link_model(SimBoard &board)
     board.addCommand("traffic", "what crossed the link since the start or clear-traffic",
                      [&link](const std::string &, std::string &reply) {
                          const LinkModel::Traffic &t = link.traffic();
-                         reply = "command-files=" + std::to_string(t.commandFiles)
-                                 + " command-bytes=" + std::to_string(t.commandBytes)
-                                 + " status-reads=" + std::to_string(t.statusReads)
-                                 + " status-bytes=" + std::to_string(t.statusBytes)
-                                 + " dump-reads=" + std::to_string(t.dumpReads)
-                                 + " dump-bytes=" + std::to_string(t.dumpBytes);
+                         reply = "command-files=" + std::to_string(t.command.files)
+                                 + " command-bytes=" + std::to_string(t.command.bytes)
+                                 + " status-reads=" + std::to_string(t.status.files)
+                                 + " status-bytes=" + std::to_string(t.status.bytes)
+                                 + " dump-reads=" + std::to_string(t.dump.files)
+                                 + " dump-bytes=" + std::to_string(t.dump.bytes);
                          return true;
                      });
     board.addCommand("clear-traffic", "start counting the traffic anew", [&link](const std::string &, std::string &) {

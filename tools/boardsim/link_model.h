@@ -13,11 +13,15 @@ class SimBoard;
 
 class LinkModel {
 public:
-    // What crossed the link: files opened and bytes moved, per kind of board file.
+    // What crossed the link for one kind of board file.
+    struct Count {
+        uint64_t files = 0; // opened
+        uint64_t bytes = 0; // moved
+    };
     struct Traffic {
-        uint64_t commandFiles = 0, commandBytes = 0; // CMD0.CMD..CMD3.CMD written
-        uint64_t statusReads = 0, statusBytes = 0;   // "KLOMAPSY.DMP" read
-        uint64_t dumpReads = 0, dumpBytes = 0;       // "DUMP.ROM" read
+        Count command; // CMD0.CMD..CMD3.CMD written
+        Count status;  // "KLOMAPSY.DMP" read
+        Count dump;    // "DUMP.ROM" read
     };
 
     // 0 (the default) leaves the bytes free.
@@ -39,6 +43,8 @@ public:
     void clearTraffic() { traffic_ = {}; }
 
 private:
+    // The count of the board file `name`; nullptr for none of the three kinds.
+    Count *countOf(const std::string &name);
     void spend(Clock::time_point began, Clock::duration time);
 
     uint64_t rate_ = 0;
