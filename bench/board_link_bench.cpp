@@ -9,7 +9,8 @@
 #include "famicom_thread.h"
 #include "fuse_board.h"
 #include "temp_dir.h"
-#include "update_thread.h"
+#include "update_run.h"
+#include "worker_run.h"
 
 #include <QCoreApplication>
 
@@ -55,7 +56,6 @@ long status_kib(const char *field)
     return -1;
 }
 
-// One run of a worker on this thread's behalf; true when it reported success.
 bool run_cartridge(int32_t operation, const char *script, int32_t romSize, int32_t ramSize, int32_t ramType,
                    const std::string &file)
 {
@@ -66,22 +66,7 @@ bool run_cartridge(int32_t operation, const char *script, int32_t romSize, int32
     worker.ramType = ramType;
     worker.scriptPath = QCoreApplication::applicationDirPath() + "/mapper/" + script;
     worker.fileName = QString::fromStdString(file);
-    int outcome = -1;
-    QObject::connect(&worker, &FamicomThread::error, &worker, [&](int err) { outcome = err; }, Qt::DirectConnection);
-    worker.start();
-    worker.wait();
-    return outcome == 1;
-}
-
-bool run_update()
-{
-    set_update_waits({0, 0, 0});
-    UpdateThread worker;
-    QString last;
-    QObject::connect(&worker, &UpdateThread::log, &worker, [&](const QString &line) { last = line; }, Qt::DirectConnection);
-    worker.start();
-    worker.wait();
-    return last == "Update firmware successful.";
+    return run_worker(worker).outcome() == 1;
 }
 
 struct Operation {
@@ -146,10 +131,10 @@ int main(int argc, char **argv)
         // The worker spins 1 s before it polls the erased chip (then once a second): a fixed wait.
         {"GBA 128 KiB flash-save write", {"--label", "QRD_PCB02_FW310", "--gba-cart", smallRom + ",flash128k", "--erase-ms", "0"},
          [&] { return run_cartridge(GBA_WRITE_RAM, "gba.nut", 1 << 20, 128 << 10, 1, save); }, 1.0, 0, 0},
-        // The update's own waits (20 s for the reboot, 100 ms per page step) are set to 0 here.
+        // The update's own waits (20 s for the reboot, 100 ms per page step) are cut to 20 x 1 ms.
         {"firmware update, cmd files", {"--board-id", "0011223344556677", "--label", "QRD_PCB02_FW305", "--version", "305",
                                          "--bootloader", "msc:BOOT_QRD_V2_400", "--flash-chip", "pcb02", "--flash-file", staleFlash},
-         run_update, 0, 0, 0},
+         [] { return run_update().lines.endsWith("Update firmware successful."); }, 0.02, 0, 0},
     };
 
     std::printf("Board link %llu B/s, %d ms per board file opened. Seconds, MiB.\n", (unsigned long long)kLinkRate, kLatencyMs);
