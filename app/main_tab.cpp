@@ -1,5 +1,6 @@
 #include "main_tab.h"
 
+#include "board_use.h"
 #include "console.h"
 #include "famicom_thread.h"
 #include "file_dialogs.h"
@@ -64,6 +65,7 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent)
     connect(thread, SIGNAL(error (int)), this, SLOT(print_error (int)));
     connect(thread, SIGNAL(log (QString)), this, SLOT(info (QString)));
     connect(cancelButton, SIGNAL(clicked ()), thread, SLOT(canceled ()));
+    connect(&boardUse(), &BoardUse::changed, this, &MainTab::followBoardUse);
 
     setProgress(0, 1);
     setEnabledButtons(true);
@@ -103,4 +105,16 @@ void MainTab::print_error(int err)
     console->print("<hr><br>");
     setProgress(0, 1);
     setEnabledButtons(true);
+    boardUse().release(BoardUse::CartridgeTab);
+}
+
+// While the Update tab's job has the board nothing here may touch it. This tab's own runs switch
+// the buttons themselves.
+void MainTab::followBoardUse()
+{
+    const BoardUse::Holder holder = boardUse().holder();
+    if (holder == BoardUse::CartridgeTab)
+        return;
+    for (QPushButton *button : {infoButton, dumpButton, readRamButton, flashButton, writeRamButton})
+        button->setEnabled(holder == BoardUse::Nobody);
 }

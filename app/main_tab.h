@@ -60,9 +60,10 @@ public slots:
 
 private:
     void startOperation(const OperationButton &button);
-    void probeFlashChip();
+    uint32_t probeFlashChip();
     bool readHeaderArea(int32_t (*modeInit)(), CartReadFn CartOps::*reader, uint8_t *buffer);
     void printGbInfo(const GbCartInfo &cart);
     void printGbaInfo(const GbaCartInfo &cart);
     void presetSystem(int sysType);
+    void followBoardUse();
 };

@@ -33,6 +33,11 @@ void MainTab::push_info()
     info(tr("Morquil label: ") + QString::fromStdString(deviceInfo.volumeName));
     info(tr("Device firmware: ") + QString::fromLatin1(deviceInfo.boardLabel.c_str()));
     info(tr("\r\n"));
+    // A bootloader answers no cartridge command: whatever a read gave would be no cartridge's bytes.
+    if (deviceInfo.inBootloader) {
+        info(tr("The board is in its bootloader: update its firmware on the Update tab first."));
+        return;
+    }
 
     if (!readHeaderArea(gb_mode_init, &CartOps::gbRead, buffer))
         return;

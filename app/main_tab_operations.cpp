@@ -1,6 +1,7 @@
 // The Dump, Read RAM, FLASH and Write RAM buttons: file dialog, board mode, script check, worker start.
 #include "main_tab.h"
 
+#include "board_use.h"
 #include "cart_ops.h"
 #include "console.h"
 #include "famicom_thread.h"
@@ -8,6 +9,7 @@
 #include "settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 struct OperationButton {
     bool saveDialog; // the save dialog for a file to write, else the open dialog
@@ -54,13 +56,31 @@ void MainTab::startOperation(const OperationButton &button)
     const QString caption = tr(button.caption);
     const QString fileName = button.saveDialog ? fileDialogs->getSaveFileName(this, caption, ".", filter)
                                                : fileDialogs->getOpenFileName(this, caption, ".", filter);
-    if (!setupThread(fileName))
+    // Taken only now: the Update tab may have started while the dialog was open. A file to read
+    // is one to put on the cartridge.
+    if (!boardUse().take(BoardUse::CartridgeTab, !button.saveDialog)) {
+        info(tr("The board is busy with another job."));
         return;
+    }
+    // A run past its outcome touches neither the board nor these fields, so this wait is short.
+    thread->wait();
+    if (!setupThread(fileName)) {
+        boardUse().release(BoardUse::CartridgeTab);
+        return;
+    }
 
     const bool gba = settings->sysType == SYSTYPE_GBA;
     thread->operation = gba ? button.gbaOperation : button.gbOperation;
-    if (thread->operation == GB_WRITE_FLASH)
-        probeFlashChip();
+    if (thread->operation == GB_WRITE_FLASH) {
+        const uint32_t chipSize = probeFlashChip();
+        // Written past its end, the image would wrap around onto its own start.
+        if (chipSize != 0 && QFileInfo(fileName).size() > chipSize) {
+            info(tr("The image is larger than the flash chip (%1 KB); nothing was erased.").arg(chipSize / 1024));
+            console->printSeparator();
+            boardUse().release(BoardUse::CartridgeTab);
+            return;
+        }
+    }
 
     setEnabledButtons(false);
     thread->start(QThread::NormalPriority);
@@ -107,7 +127,8 @@ bool MainTab::setupThread(QString fileName)
 }
 
 // Asks the GB flash chip for its CFI table: a chip that answers 16 bits wide gets 16-bit writes.
-void MainTab::probeFlashChip()
+// Returns the chip's size in bytes when its answer gave one, else 0.
+uint32_t MainTab::probeFlashChip()
 {
     const int32_t queryAddress = 0x00AA, queryCommand = 0x98;
     const int32_t resetAddress = 0x0000, resetCommand = 0xF0;
@@ -121,9 +142,12 @@ void MainTab::probeFlashChip()
         thread->flash16Bit = 1;
         info(tr("Flash chip is 16bit width"));
         const int sizeCode = reply[kCfiSizeCode];
-        if (sizeCode >= 20 && sizeCode <= 27)
+        if (sizeCode >= 20 && sizeCode <= 27) {
             info(tr("Flash chip size is :") + QString::number((1u << sizeCode) / 1024) + tr("KB"));
+            return 1u << sizeCode;
+        }
     } else {
         info(tr("Flash chip is 8bit width"));
     }
+    return 0;
 }

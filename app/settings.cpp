@@ -23,6 +23,7 @@ const ItemEntry mbcRows[] = {
     {4, 4, "MBC5", "gb_mbc5.nut"},
     {5, 5, "MBC7", "gb_mbc7.nut"},
     {6, 6, "TAMA5", "gb_tama5.nut"},
+    {7, 7, "HuC1", "gb_huc1.nut"},
 };
 
 const ItemEntry gbRomRows[] = {

@@ -3,13 +3,32 @@
 
 #include <QDialog>
 
+class Confirmation;
+class FirmwareUpdateTab;
+class MainTab;
 class QTabWidget;
 
 class TabDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TabDialog(QWidget *parent = nullptr);
+    // The window never goes away under a running worker: it waits for both.
     ~TabDialog() override;
 
     QTabWidget *tabWidget;
+    // Asks before a close abandons a write; Qt's question box unless a test replaces it.
+    Confirmation *confirmation;
+
+    // Escape, and the close button through QDialog::closeEvent: closes at once when no job has the
+    // board; otherwise, once the user agreed where the job writes, waits for the job's end.
+    void reject() override;
+
+private:
+    void closeOnceTheBoardIsFree();
+    void closeNow();
+    void waitForWorkers();
+
+    MainTab *mainTab;
+    FirmwareUpdateTab *updateTab;
+    bool closing = false;
 };

@@ -112,6 +112,9 @@ void FamicomThread::run()
 
     if (!detect_device())
         return fail(tr("Can not found device."));
+    // A bootloader answers no cartridge command: a dump would save bytes that came from nowhere.
+    if (deviceInfo.inBootloader)
+        return fail(tr("The board is in its bootloader: update its firmware on the Update tab first."));
 
     const bool gba = operation >= GBA_READ_ROM;
     if ((gba ? gba_mode_init() : gb_mode_init()) == 0)

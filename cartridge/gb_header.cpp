@@ -54,10 +54,9 @@ const CartTypeRow cartTypes[] = {
     {0x55, "GameGenie", MBC5},
     {0x56, "GameShark V3.0", MBC5},
     {0xFC, "POCKET CAMERA", MBC5},
-    // Kept on the MBC5 script: the TAMA5 script serves the HuC1 row below.
-    {0xFD, "Bandai TAMA5", MBC5},
+    {0xFD, "Bandai TAMA5", TAMA5},
     {0xFE, "Hudson HuC-3", MBC5},
-    {0xFF, "HuC1+RAM+BATTERY", TAMA5},
+    {0xFF, "HuC1+RAM+BATTERY", HUC1},
 };
 
 int32_t rom_size(uint8_t code)
@@ -71,8 +70,9 @@ int32_t rom_size(uint8_t code)
 
 int32_t ram_size(uint8_t code, int32_t mbcType)
 {
+    // 0x04 is 16 banks of 8 KiB and 0x05 is 8 banks: the published codes are not in size order.
     static const int32_t sizes[] = {
-        0, 0x800, 0x2000, 0x8000, 0x10000, 0x20000, 0x40000, 0x200, 0x100000, 0x200000,
+        0, 0x800, 0x2000, 0x8000, 0x20000, 0x10000, 0x40000, 0x200, 0x100000, 0x200000,
     };
     // MBC2 carries 512 half-bytes of RAM inside the mapper and declares none in the header.
     if (code == 0x00)

@@ -13,6 +13,7 @@ enum MbcType : int32_t {
     MBC5 = 4,
     MBC7 = 5,
     TAMA5 = 6,
+    HUC1 = 7,
 };
 
 struct GbCartInfo {

@@ -68,7 +68,10 @@ int decode_gba_header(const uint8_t *data, GbaCartInfo *info)
     const char *codeBytes = reinterpret_cast<const char *>(data + GAME_CODE_OFFSET);
     const QString code = QString::fromUtf8(codeBytes, int(strnlen(codeBytes, GAME_CODE_WIDTH)));
 
-    // First match in list order wins; an empty code is held by every record.
+    // A blank code (repros, homebrew) names no game; as a substring it would match every record.
+    if (code.isEmpty())
+        return 1;
+    // First match in list order wins.
     for (const GameListRecord &record : gbaGameList) {
         if (!field_text(record.codes).contains(code))
             continue;

@@ -26,7 +26,7 @@ struct GameListRecord {
     char title[140];
     char year[10];
     char publisher[30];
-    char codes[40];       // product codes separated by ", ", e.g. "AGB-BPEE-USA, AGB-BPEP-EUR"
+    char codes[40];       // four-letter game codes separated by ", ", e.g. "BPEE, BPEP"
     char romSizeText[10]; // decimal byte count
     char saveTypeText[20]; // e.g. "gba_eeprom_4k"; empty when unknown
 };
@@ -49,5 +49,5 @@ constexpr int GBA_HEADER_SIZE = 0xB0;
 
 // `data` holds at least GBA_HEADER_SIZE bytes from cartridge address 0. Returns 0 when the
 // logo doesn't match, leaving `info` untouched; else 1, with `info` filled from the first list
-// record holding the game code, or untouched when no record holds it.
+// record holding the game code, or untouched when no record holds it or the code is blank.
 int decode_gba_header(const uint8_t *data, GbaCartInfo *info);

@@ -1,5 +1,6 @@
 #include "firmware_update_tab.h"
 
+#include "board_use.h"
 #include "console.h"
 #include "update_thread.h"
 
@@ -32,6 +33,7 @@ FirmwareUpdateTab::FirmwareUpdateTab(QWidget *parent) : QWidget(parent)
     connect(thread, SIGNAL(set_progress (int, int)), this, SLOT(setProgress (int, int)));
     connect(thread, SIGNAL(error (int)), this, SLOT(print_error (int)));
     connect(thread, SIGNAL(log (QString)), this, SLOT(info (QString)));
+    connect(&boardUse(), &BoardUse::changed, this, &FirmwareUpdateTab::followBoardUse);
 
     setProgress(0, 1);
 
@@ -42,6 +44,10 @@ FirmwareUpdateTab::FirmwareUpdateTab(QWidget *parent) : QWidget(parent)
 
 void FirmwareUpdateTab::push_update()
 {
+    if (!boardUse().take(BoardUse::UpdateTab, true))
+        return;
+    // A run past its outcome touches the board no more, so this wait is short.
+    thread->wait();
     updateButton->setEnabled(false);
     thread->start(QThread::NormalPriority);
     console->print(tr("Starting update firmware , pelase wait..."));
@@ -73,4 +79,13 @@ void FirmwareUpdateTab::print_error(int err)
     console->printSeparator();
     setProgress(0, 1);
     updateButton->setEnabled(true);
+    boardUse().release(BoardUse::UpdateTab);
+}
+
+// While the cartridge tab's job has the board no update may start.
+void FirmwareUpdateTab::followBoardUse()
+{
+    const BoardUse::Holder holder = boardUse().holder();
+    if (holder != BoardUse::UpdateTab)
+        updateButton->setEnabled(holder == BoardUse::Nobody);
 }

@@ -31,4 +31,7 @@ public slots:
     void setEnabledButtons(bool stan);
     void setProgress(int ile, int max);
     void print_error(int err);
+
+private:
+    void followBoardUse();
 };

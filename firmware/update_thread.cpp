@@ -165,11 +165,9 @@ void UpdateThread::run()
         xor_images();
         emit log(tr("Updating...(HID)"));
     } else {
-        if (boot_update_init() == 0) {
-            // Reported as an outcome of its own; the update goes on all the same.
+        // Only logged: the update goes on, and the run's one outcome comes at its end.
+        if (boot_update_init() == 0)
             emit log(tr("Update init error."));
-            finish(100, 100, 1);
-        }
         xor_images();
         emit log(tr("Updating...(USB MSC)"));
     }

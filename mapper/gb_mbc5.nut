@@ -8,9 +8,11 @@ const BANK_SIZE = 0x4000;
 const RAM_BASE = 0xA000;
 const RAM_BANK_SIZE = 0x2000;
 
+// Bit 8 first: where the register spans 0x2000-0x3FFF (MBC1, MBC3 and others that fall back to
+// this script), the write to 0x3000 would otherwise overwrite the bank just chosen at 0x2000.
 function select_rom_bank(ctx, bank)
 {
-    cpu_write(ctx, 0x2000, bank & 0xFF, 0x3000, (bank >> 8) & 1);
+    cpu_write(ctx, 0x3000, (bank >> 8) & 1, 0x2000, bank & 0xFF);
 }
 
 function cpu_dump(ctx, romSize, size)
@@ -52,7 +54,7 @@ function cpu_erase(ctx, romSize, flash16Bit)
     flashIs16Bit = flash16Bit;
     local first = flash16Bit ? 0xAAA : 0x555;
     local second = flash16Bit ? 0x555 : 0x2AA;
-    cpu_write(ctx, 0x2000, 1, 0x3000, 0);
+    select_rom_bank(ctx, 1);
     // Back to reading the array, then chip erase; the program waits until address 0 reads 0xFF.
     cpu_write(ctx, 0x0000, 0xF0);
     cpu_write(ctx, first, 0xAA, second, 0x55, first, 0x80, first, 0xAA, second, 0x55, first, 0x10);

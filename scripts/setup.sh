@@ -10,6 +10,7 @@ packages=(
   libgtest-dev
   libsquirrel-dev libsquirrel3-0
   xvfb xauth
+  python3
   desktop-file-utils
 )
 

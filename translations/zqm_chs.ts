@@ -43,6 +43,10 @@
         <source>Save file error.</source>
         <translation>保存文件错误。</translation>
     </message>
+    <message>
+        <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
+        <translation>设备处于引导程序模式：请先在“更新”选项卡中更新其固件。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -309,6 +313,18 @@
         <source>Flash chip is 8bit width</source>
         <translation>闪存芯片为8位宽</translation>
     </message>
+    <message>
+        <source>The image is larger than the flash chip (%1 KB); nothing was erased.</source>
+        <translation>镜像文件大于闪存芯片容量（%1 KB），未擦除任何内容。</translation>
+    </message>
+    <message>
+        <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
+        <translation>设备处于引导程序模式：请先在“更新”选项卡中更新其固件。</translation>
+    </message>
+    <message>
+        <source>The board is busy with another job.</source>
+        <translation>设备正忙于另一项任务。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -464,6 +480,14 @@
     <message>
         <source>About</source>
         <translation>关于</translation>
+    </message>
+    <message>
+        <source>A write to the cartridge or board is in progress; closing now can leave it unusable. Close anyway?</source>
+        <translation>正在向卡带或设备写入数据；现在关闭可能导致其无法使用。仍要关闭吗？</translation>
+    </message>
+    <message>
+        <source>The window closes once the running job has ended; please wait...</source>
+        <translation>窗口将在当前任务结束后关闭，请稍候...</translation>
     </message>
 </context>
 <context>

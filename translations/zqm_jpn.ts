@@ -43,6 +43,10 @@
         <source>Save file error.</source>
         <translation>ファイル保存エラー。</translation>
     </message>
+    <message>
+        <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
+        <translation>デバイスはブートローダーモードです。先に「更新」タブでファームウェアを更新してください。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -309,6 +313,18 @@
         <source>Flash chip is 8bit width</source>
         <translation>フラッシュチップは8ビット幅です</translation>
     </message>
+    <message>
+        <source>The image is larger than the flash chip (%1 KB); nothing was erased.</source>
+        <translation>イメージがフラッシュチップ（%1 KB）より大きいため、何も消去していません。</translation>
+    </message>
+    <message>
+        <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
+        <translation>デバイスはブートローダーモードです。先に「更新」タブでファームウェアを更新してください。</translation>
+    </message>
+    <message>
+        <source>The board is busy with another job.</source>
+        <translation>デバイスは別の処理を実行中です。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -464,6 +480,14 @@
     <message>
         <source>About</source>
         <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>A write to the cartridge or board is in progress; closing now can leave it unusable. Close anyway?</source>
+        <translation>カートリッジまたはデバイスへの書き込み中です。今閉じると使用できなくなる可能性があります。それでも閉じますか？</translation>
+    </message>
+    <message>
+        <source>The window closes once the running job has ended; please wait...</source>
+        <translation>実行中の処理が終わるとウィンドウを閉じます。お待ちください...</translation>
     </message>
 </context>
 <context>

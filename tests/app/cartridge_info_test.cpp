@@ -139,15 +139,20 @@ TEST_F(CartridgeInfo, GbaCartridgeInTheListIsShownAndPresetsTypeBeforeSize)
 
 TEST_F(CartridgeInfo, GbaCartridgeNotInTheListShowsTheGbaDefaults)
 {
-    choose(tab.settings->sysTypeCombo, 1);
-    choose(tab.settings->item1Combo, 3);
-    choose(tab.settings->item2Combo, 2);
-    insertGba("ZZZZ");
-    tab.push_info();
-    EXPECT_EQ(shown(), deviceBlock + QStringList({"Detect GBA cartridge, but can not detect detail."}) +
-                           kSeparatorLines);
-    EXPECT_EQ(panel(*tab.settings), QStringList({"GBA", "8 Mb", "SRAM", "32 K"}));
-    EXPECT_EQ(tab.settings->gbaRamSize, 0x8000);
+    // An unknown code, and the blank code of a repro or homebrew cartridge.
+    for (const std::string &code : {std::string("ZZZZ"), std::string(4, '\0')}) {
+        SCOPED_TRACE(code);
+        choose(tab.settings->sysTypeCombo, 1);
+        choose(tab.settings->item1Combo, 3);
+        choose(tab.settings->item2Combo, 2);
+        const int before = shown().size();
+        insertGba(code);
+        tab.push_info();
+        EXPECT_EQ(shown().mid(before), deviceBlock + QStringList({"Detect GBA cartridge, but can not detect detail."}) +
+                                           kSeparatorLines);
+        EXPECT_EQ(panel(*tab.settings), QStringList({"GBA", "8 Mb", "SRAM", "32 K"}));
+        EXPECT_EQ(tab.settings->gbaRamSize, 0x8000);
+    }
 }
 
 TEST_F(CartridgeInfo, NoHeaderAtAllPrintsTheHintAndLeavesThePanel)
@@ -178,4 +183,33 @@ TEST_F(CartridgeInfo, NoBoardPrintsOneLineOnly)
     EXPECT_EQ(shown(), QStringList({"Can not found dump device."}));
     EXPECT_EQ(panel(*tab.settings), before);
     EXPECT_TRUE(tab.infoButton->isEnabled());
+}
+
+TEST(CartridgeInfoInBootloader, TheBoardIsNamedAndNoCartridgeIsRead)
+{
+    struct Case {
+        const char *bootloader;
+        QStringList deviceBlock;
+    };
+    const Case cases[] = {
+        {"msc:BOOT_QRD_V2_400",
+         {"--Device information--", "Morquil label: MORQUIL", "Device firmware: BOOT_QRD_V2_400", "", ""}},
+        // Over HID the drive is gone: no volume label.
+        {"hid:BOOT_QRD_V2_V002", {"--Device information--", "Morquil label: ", "Device firmware: BOOT_QRD_V2_V002", "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bootloader);
+        InProcessBoard board;
+        board.drives().drive(InProcessBoard::kRoot)->label = "MORQUIL";
+        ASSERT_EQ(board.sim().control(std::string("set-bootloader ") + c.bootloader), "ok");
+        ASSERT_EQ(board.sim().control("enter-bootloader"), "ok");
+        MainTab tab;
+        const QStringList before = panel(*tab.settings);
+
+        tab.push_info();
+        EXPECT_EQ(consoleLines(tab.console).mid(3),
+                  c.deviceBlock + QStringList{"The board is in its bootloader: update its firmware on the Update tab first."});
+        EXPECT_TRUE(board.model().acceptedBlocks().empty()); // no mode init, no cartridge read
+        EXPECT_EQ(panel(*tab.settings), before);
+    }
 }

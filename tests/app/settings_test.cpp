@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(Settings, EveryRowOfEveryListStoresItsValue)
 {
     const ListCase cases[] = {
         {"GB mapper", 0, -1, 1,
-         {{"NONE", 0}, {"MBC1", 1}, {"MBC2", 2}, {"MBC3", 3}, {"MBC5", 4}, {"MBC7", 5}, {"TAMA5", 6}},
+         {{"NONE", 0}, {"MBC1", 1}, {"MBC2", 2}, {"MBC3", 3}, {"MBC5", 4}, {"MBC7", 5}, {"TAMA5", 6}, {"HuC1", 7}},
          &Settings::mbcType},
         {"GB ROM", 0, -1, 2,
          {{"256 Kbit", 0x8000}, {"512 Kbit", 0x10000}, {"1 Mbit", 0x20000}, {"2 Mbit", 0x40000},
@@ -113,9 +114,9 @@ TEST(Settings, EveryRowOfEveryListStoresItsValue)
 TEST(Settings, MapperRowsNameTheirScripts)
 {
     const char *scripts[] = {"gb_mbc0.nut", "gb_mbc1.nut", "gb_mbc2.nut", "gb_mbc3.nut",
-                             "gb_mbc5.nut", "gb_mbc7.nut", "gb_tama5.nut"};
+                             "gb_mbc5.nut", "gb_mbc7.nut", "gb_tama5.nut", "gb_huc1.nut"};
     Settings s(nullptr);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < int(std::size(scripts)); ++i) {
         choose(s.item1Combo, i);
         EXPECT_EQ(s.getMbcScript(), scripts[i]);
     }

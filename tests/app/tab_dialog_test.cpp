@@ -1,5 +1,6 @@
 #include "tab_dialog.h"
 
+#include "confirmation.h"
 #include "firmware_update_tab.h"
 #include "main_tab.h"
 #include "start_up.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -88,4 +90,38 @@ TEST(TabDialog, EscapeClosesTheWindowAndEndsTheEventLoop)
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(lastWindowClosed.count(), 1);
+}
+
+TEST(TabDialog, TheCloseQuestionAsksYesOrNoWithNoAsTheDefault)
+{
+    struct Case {
+        const char *name;
+        Qt::Key key; // Qt::Key_unknown: the Yes button is clicked
+        bool answer;
+    };
+    const Case cases[] = {{"Return", Qt::Key_Return, false}, {"Escape", Qt::Key_Escape, false},
+                          {"Yes", Qt::Key_unknown, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        QString shown;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answering.stop();
+            shown = box->windowTitle() + " | " + box->text();
+            defaultButton = box->standardButton(box->defaultButton());
+            if (c.key == Qt::Key_unknown)
+                box->button(QMessageBox::Yes)->click();
+            else
+                QTest::keyClick(box, c.key);
+        });
+        answering.start(10);
+        EXPECT_EQ(standardConfirmation().ask(&parent, "Title", "Close anyway?"), c.answer);
+        EXPECT_EQ(shown, "Title | Close anyway?");
+        EXPECT_EQ(defaultButton, QMessageBox::No);
+    }
 }

@@ -75,7 +75,7 @@ const CodeCase codeCases[] = {
     CodeCase{0x03, 0x04, 0x03, "ROM+MBC1+RAM+BATT", MBC1, 0x80000, 0x8000},
     CodeCase{0x10, 0x06, 0x03, "ROM+MBC3+TIMER+RAM+BAT", MBC3, 0x200000, 0x8000},
     CodeCase{0x17, 0x00, 0x00, "ROM+MBC4+RAM+BATTERY", MBC5, 0x8000, 0},
-    CodeCase{0x1E, 0x08, 0x04, "ROM+MBC5+RUMBLE+SRAM+BATT", MBC5, 0x800000, 0x10000},
+    CodeCase{0x1E, 0x08, 0x04, "ROM+MBC5+RUMBLE+SRAM+BATT", MBC5, 0x800000, 0x20000},
     CodeCase{0x22, 0x05, 0x07, "ROM+MBC7+BATT", MBC7, 0x100000, 0x200},
     // MBC2 keeps its RAM inside the mapper: RAM code 0 still means 512 bytes, only for MBC2.
     CodeCase{0x06, 0x03, 0x00, "ROM+MBC2+BATTERY", MBC2, 0x40000, 0x200},
@@ -85,14 +85,14 @@ const CodeCase codeCases[] = {
     CodeCase{0x20, 0x00, 0x00, "Unknow Cartridge Type32", MBC5, 0x8000, 0},
     CodeCase{0x04, 0x00, 0x00, "Unknow Cartridge Type4", MBC5, 0x8000, 0},
     CodeCase{0xC8, 0x00, 0x00, "Unknow Cartridge Type200", MBC5, 0x8000, 0},
-    // Rows that keep the MBC5 preset, and the HuC1 row that takes the TAMA5 script.
+    // Rows that keep the MBC5 preset, and the TAMA5 and HuC1 rows with scripts of their own.
     CodeCase{0x1F, 0x00, 0x00, "Pocket Camera", MBC5, 0x8000, 0},
     CodeCase{0x55, 0x00, 0x00, "GameGenie", MBC5, 0x8000, 0},
     CodeCase{0x56, 0x00, 0x00, "GameShark V3.0", MBC5, 0x8000, 0},
     CodeCase{0xFC, 0x00, 0x00, "POCKET CAMERA", MBC5, 0x8000, 0},
-    CodeCase{0xFD, 0x00, 0x00, "Bandai TAMA5", MBC5, 0x8000, 0},
+    CodeCase{0xFD, 0x00, 0x00, "Bandai TAMA5", TAMA5, 0x8000, 0},
     CodeCase{0xFE, 0x00, 0x00, "Hudson HuC-3", MBC5, 0x8000, 0},
-    CodeCase{0xFF, 0x00, 0x00, "HuC1+RAM+BATTERY", TAMA5, 0x8000, 0},
+    CodeCase{0xFF, 0x00, 0x00, "HuC1+RAM+BATTERY", HUC1, 0x8000, 0},
     // ROM codes past the shifted range.
     CodeCase{0x19, 0x09, 0x00, "ROM+MBC5", MBC5, 0x8000, 0},
     CodeCase{0x19, 0x51, 0x00, "ROM+MBC5", MBC5, 0x8000, 0},
@@ -100,9 +100,14 @@ const CodeCase codeCases[] = {
     CodeCase{0x19, 0x53, 0x00, "ROM+MBC5", MBC5, 0x200000, 0},
     CodeCase{0x19, 0x54, 0x00, "ROM+MBC5", MBC5, 0x200000, 0},
     CodeCase{0x19, 0x55, 0x00, "ROM+MBC5", MBC5, 0x8000, 0},
-    // RAM codes out of numeric order and past the table.
-    CodeCase{0x1B, 0x00, 0x04, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x10000},
-    CodeCase{0x1B, 0x00, 0x05, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x20000},
+    // RAM codes of the published header layout; 0x04 (16 banks) is larger than 0x05 (8 banks).
+    CodeCase{0x1B, 0x00, 0x00, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0},
+    CodeCase{0x1B, 0x00, 0x01, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x800},
+    CodeCase{0x1B, 0x00, 0x02, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x2000},
+    CodeCase{0x1B, 0x00, 0x03, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x8000},
+    CodeCase{0x1B, 0x00, 0x04, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x20000},
+    CodeCase{0x1B, 0x00, 0x05, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x10000},
+    // RAM codes past the published ones and past the table.
     CodeCase{0x1B, 0x00, 0x06, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x40000},
     CodeCase{0x1B, 0x00, 0x08, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x100000},
     CodeCase{0x1B, 0x00, 0x09, "ROM+MBC5+RAM+BATT", MBC5, 0x8000, 0x200000},

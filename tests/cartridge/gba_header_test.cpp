@@ -81,7 +81,14 @@ TEST(GbaGameList, KnownGamesCarryTheirSourceFacts)
         {"AMKE", {"Mario Kart - Super Circuit (USA)", "2001", "Nintendo", 4194304, 0x10000, FLASH}},
         {"BTRJ", {"The Tower SP (Japan)", "2005", "Nintendo", 8388608, 0x10000, FLASH}},
         {"ACZP", {"Comix Zone (Europe)", "2002", "Sega", 4194304, 0x200, EEP}},
-        {"U3IE", {"Boktai - The Sun Is in Your Hand (USA)", "2003", "Konami", 16777216, 0, SRAM}},
+        // Boards with sensors or a clock: the save chip named on the board gives the save type.
+        {"U3IE", {"Boktai - The Sun Is in Your Hand (USA)", "2003", "Konami", 16777216, 0x2000, EEP}},
+        {"KYGP", {"Yoshi's Universal Gravitation (Europe)", "2005", "Nintendo", 8388608, 0x200, EEP}},
+        {"V49E", {"Drill Dozer (USA)", "2006", "Nintendo", 8388608, 0x8000, SRAM}},
+        // No chip named in its own entry: the one that its board's other entries name.
+        {"KYGE", {"Yoshi - Topsy-Turvy (USA)", "2005", "Nintendo", 8388608, 0x200, EEP}},
+        // The third product code, past where whole product codes would have filled the field.
+        {"BE8U", {"Fire Emblem - The Sacred Stones (USA, Australia)", "2005", "Nintendo", 16777216, 0x8000, SRAM}},
         {"BZPE", {"2 Games in One! - Dr. Mario + Puzzle League (USA, Australia)", "200?", "<unknown>",
                   8388608, 0x200, EEP}},
     };
@@ -96,9 +103,9 @@ TEST(GbaGameList, KnownGamesCarryTheirSourceFacts)
 TEST(GbaGameList, RecordsKeepSourceOrderSizesAndCutFields)
 {
     EXPECT_EQ(gbaGameListCount, 3015);
-    // The first entry's serial is longer than its field: cut to 39 bytes and a zero.
+    // Only the game codes of the product codes, each once.
     EXPECT_STREQ(gbaGameList[0].title, "007 - Everything or Nothing (Europe, USA)");
-    EXPECT_STREQ(gbaGameList[0].codes, "AGB-BJBE-USA, AGB-BJBP-EUR (EAX03304096");
+    EXPECT_STREQ(gbaGameList[0].codes, "BJBE, BJBP");
     // Given in hexadecimal in the source, without a serial or save type.
     const GameListRecord *rayman = find_record("Rayman IV (Rayman - Sunshine of Trip) (unlicensed) (protection hacked)");
     ASSERT_NE(rayman, nullptr);
@@ -109,7 +116,7 @@ TEST(GbaGameList, RecordsKeepSourceOrderSizesAndCutFields)
     EXPECT_STREQ(rayman->saveTypeText, "");
     const GameListRecord *ruby = find_record("Pok\xC3\xA9mon - Ruby Version (Europe, USA, rev. 2)");
     ASSERT_NE(ruby, nullptr);
-    EXPECT_STREQ(ruby->codes, "AGB-AXVP-EUR, AGB-AXVE-USA");
+    EXPECT_STREQ(ruby->codes, "AXVP, AXVE");
     EXPECT_STREQ(ruby->saveTypeText, "gba_flash_1m_rtc");
 }
 
@@ -124,8 +131,7 @@ TEST(GbaHeader, LookupTakesTheFirstRecordHoldingTheCode)
         {"BGOP", {"Garfield - The Search for Pooky (Europe, rev. 2)", "2004", "The Game Factory", 16777216, 0, SRAM}},
         // Two records hold BCTE with different publishers and save types.
         {"BCTE", {"The Cat in the Hat by Dr. Seuss (USA)", "2003", "NewKidCo", 4194304, 0, SRAM}},
-        // An empty code is held by every record; a short one by the first that holds its letters.
-        {"\0AWR", {"007 - Everything or Nothing (Europe, USA)", "2003", "Electronic Arts", 8388608, 0x200, EEP}},
+        // A short code is held by the first record that holds its letters.
         {"PE\0Z", {"2 Games in One! - Dr. Mario + Puzzle League (USA, Australia)", "200?", "<unknown>",
                    8388608, 0x200, EEP}},
     };
@@ -139,7 +145,8 @@ TEST(GbaHeader, LookupTakesTheFirstRecordHoldingTheCode)
 
 TEST(GbaHeader, UnknownCodeLeavesTheRecord)
 {
-    for (const char *code : {"bpee", "awrp", "ZZZZ", "\xFF\xFF\xFF\xFF"}) {
+    // A blank code (zero from its first byte on) names no game either.
+    for (const char *code : {"bpee", "awrp", "ZZZZ", "\xFF\xFF\xFF\xFF", "\0\0\0\0", "\0AWR"}) {
         SCOPED_TRACE(code);
         char bytes[5] = {};
         std::memcpy(bytes, code, 4);

@@ -62,6 +62,9 @@ TEST(BoardsimGbCartridge, BankRegistersFollowTheMapper)
         {"mbc5", 512, {{0x2000, 0x34}, {0x3000, 1}}, 0x4000, 0x134},
         {"mbc5", 512, {{0x3000, 1}, {0x2000, 0xFF}}, 0x4000, 0x1FF},
         {"mbc5", 8, {{0x2000, 9}}, 0x4000, 1}, // wraps at the ROM's size
+        {"huc1", 64, {{0x3FFF, 0x3F}}, 0x4000, 63},
+        {"huc1", 64, {{0x2000, 5}, {0x4000, 3}, {0x6000, 1}}, 0x4000, 5}, // RAM bank and 0x6000 leave it
+        {"huc1", 64, {{0x2000, 0x45}}, 0x4000, 5},                        // six bits
     };
     for (const BankCase &c : cases) {
         auto cart = make_gb_cartridge(c.kind, numbered_rom(c.banks), 0x8000);
@@ -104,6 +107,22 @@ TEST(BoardsimGbCartridge, Mbc2KeepsHalfBytesAndMbc3LatchesItsClock)
     mbc3.write(0x6000, 0);
     mbc3.write(0x6000, 1);
     EXPECT_EQ(mbc3.read(0xA000), 42);
+}
+
+TEST(BoardsimGbCartridge, Huc1RamIsAlwaysOnUnlessTheInfraredPortIsChosen)
+{
+    auto cart = make_gb_cartridge("huc1", numbered_rom(4), 0x8000);
+    cart->write(0xA001, 0x11); // no enable needed
+    EXPECT_EQ(cart->ram()[1], 0x11);
+    cart->write(0x4000, 2);
+    cart->write(0xA001, 0x22);
+    EXPECT_EQ(cart->ram()[2 * 0x2000 + 1], 0x22);
+    cart->write(0x0000, 0x0E);
+    cart->write(0xA001, 0x33);
+    EXPECT_EQ(cart->read(0xA001), 0xC0); // the infrared port: no light seen
+    EXPECT_EQ(cart->ram()[2 * 0x2000 + 1], 0x22);
+    cart->write(0x0000, 0x00);
+    EXPECT_EQ(cart->read(0xA001), 0x22);
 }
 
 TEST(BoardsimGbFlash, CfiQueryAsTheProbeReadsIt)

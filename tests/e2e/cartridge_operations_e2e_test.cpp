@@ -102,7 +102,9 @@ TEST_F(CartridgeE2e, GbRomDumpEqualsTheCartridgeForEveryMapperScript)
         {"rom", "gb_mbc0.nut", 0x8000},     {"mbc1", "gb_mbc1.nut", 0x200000},
         {"mbc2", "gb_mbc2.nut", 0x40000},   {"mbc3", "gb_mbc3.nut", 0x200000},
         {"mbc5", "gb_mbc5.nut", 0x800000},  {"mbc7", "gb_mbc7.nut", 0x100000},
-        {"tama5", "gb_tama5.nut", 0x80000},
+        {"tama5", "gb_tama5.nut", 0x80000}, {"huc1", "gb_huc1.nut", 0x100000},
+        // The MBC5 script is the fallback for unlisted types: it must bank these mappers too.
+        {"mbc3", "gb_mbc5.nut", 0x200000},  {"mbc1", "gb_mbc5.nut", 0x80000},
     };
     unsigned seed = 1;
     for (const Case &c : cases) {
@@ -124,7 +126,7 @@ TEST_F(CartridgeE2e, GbSaveWrittenThenDumpedComesBackEqual)
     } cases[] = {
         {"rom", "gb_mbc0.nut", 0x2000, 0},    {"mbc1", "gb_mbc1.nut", 0x8000, 0},
         {"mbc2", "gb_mbc2.nut", 0x200, 0xF0}, {"mbc3", "gb_mbc3.nut", 0x8000, 0},
-        {"mbc5", "gb_mbc5.nut", 0x20000, 0},
+        {"mbc5", "gb_mbc5.nut", 0x20000, 0},  {"huc1", "gb_huc1.nut", 0x8000, 0},
     };
     unsigned seed = 10;
     for (const Case &c : cases) {

@@ -1,12 +1,19 @@
 // Whole firmware updates against the in-process board: through the HID bootloader (the fake HID
-// device) and as a drive, also where a command file must fail on cue.
+// device) and as a drive, also where a command file must fail on cue, and once through the Update tab.
 #include "board_detection.h"
+#include "console.h"
+#include "console_lines.h"
+#include "firmware_update_tab.h"
 #include "in_process_board.h"
 #include "platform.h"
 #include "temp_dir.h"
 #include "update_expectations.h"
 #include "update_run.h"
+#include "update_thread.h"
 
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,14 +139,14 @@ TEST(FirmwareUpdateHid, PageThatStaysWrongFailsWithoutReboot)
     EXPECT_TRUE(images_as_stored());
 }
 
-TEST(FirmwareUpdateMassStorage, FailedUpdateInitIsAnOutcomeOfItsOwnAndTheUpdateGoesOn)
+TEST(FirmwareUpdateMassStorage, FailedUpdateInitIsLoggedAndTheUpdateGoesOnToItsOneOutcome)
 {
     struct Row {
         const char *name;
         bool stuckPage;
         std::vector<int> outcomes;
     };
-    for (const Row &row : {Row{"then succeeds", false, {1, 1}}, Row{"then fails", true, {1, 0}}}) {
+    for (const Row &row : {Row{"then succeeds", false, {1}}, Row{"then fails", true, {0}}}) {
         SCOPED_TRACE(row.name);
         InProcessBoard board;
         control(board, "set-label QRD_PCB02_FW305");
@@ -155,8 +162,8 @@ TEST(FirmwareUpdateMassStorage, FailedUpdateInitIsAnOutcomeOfItsOwnAndTheUpdateG
         EXPECT_EQ(record.outcomes, row.outcomes);
         const int start = record.sequence.indexOf("log Start update firmware.");
         ASSERT_GE(start, 0);
-        EXPECT_EQ(record.sequence.mid(start, 5), QStringList({"log Start update firmware.", "log Update init error.",
-                                                              "progress 100/100", "error 1", "log Updating...(USB MSC)"}));
+        EXPECT_EQ(record.sequence.mid(start, 3),
+                  QStringList({"log Start update firmware.", "log Update init error.", "log Updating...(USB MSC)"}));
         EXPECT_EQ(record.lines.last(), row.stuckPage ? "Upgrade firmware failed!" : "Update firmware successful.");
         EXPECT_EQ(board.sim().control("events").find("init"), std::string::npos);
         if (!row.stuckPage) {
@@ -164,6 +171,41 @@ TEST(FirmwareUpdateMassStorage, FailedUpdateInitIsAnOutcomeOfItsOwnAndTheUpdateG
         }
         EXPECT_TRUE(images_as_stored());
     }
+}
+
+TEST(FirmwareUpdateMassStorage, AFailedUpdateInitLeavesTheTabBusyUntilTheUpdatesEnd)
+{
+    InProcessBoard board;
+    control(board, "set-label QRD_PCB02_FW305");
+    set_flash(board, older_firmware(stored_pcb02_image()));
+    RefusingUpdateInit refusing(board.drives());
+    set_platform(&refusing);
+    ShortUpdateWaits waits(1);
+
+    FirmwareUpdateTab tab;
+    auto outcomeLines = [&tab] {
+        return consoleLines(tab.console).filter(QRegularExpression("^>(Success!|Operation failure\\.)$"));
+    };
+    // Each line of the run as it reached the tab, marked when the tab looked finished by then.
+    QStringList seen;
+    QObject::connect(tab.thread, &UpdateThread::log, &tab, [&](const QString &line) {
+        seen << line + (tab.updateButton->isEnabled() ? " [button on]" : "") +
+                    (outcomeLines().isEmpty() ? "" : " [outcome shown]");
+    });
+    tab.updateButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&tab] { return tab.updateButton->isEnabled(); }, 60000));
+    EXPECT_TRUE(tab.thread->wait(10000));
+    QCoreApplication::processEvents();
+    set_platform(&board.drives());
+
+    const QStringList marked = seen.filter(" [");
+    EXPECT_TRUE(marked.isEmpty()) << qPrintable(marked.join('\n'));
+    EXPECT_TRUE(seen.contains("Update init error."));
+    EXPECT_EQ(seen.last(), "Update firmware successful.");
+    EXPECT_EQ(outcomeLines(), QStringList{">Success!"});
+    EXPECT_EQ(consoleLines(tab.console).mid(consoleLines(tab.console).size() - 4),
+              QStringList({">Success!"}) + kSeparatorLines);
+    EXPECT_TRUE(flash_of(board) == stored_pcb02_image());
 }
 
 TEST(FirmwareUpdateTwoBoards, EachIsSentTheImageKeyedWithItsOwnId)

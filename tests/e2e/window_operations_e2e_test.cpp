@@ -138,6 +138,45 @@ TEST_F(WindowOperationsE2e, GbDumpAndSaveRoundTripOfTheSampleCartridge)
     EXPECT_EQ(tab->thread->scriptPath, tab->mapperFolder + "gb_mbc5.nut");
 }
 
+// Info's preset chooses the script and both sizes; Write RAM, Dump and Read RAM with it bring back
+// the ROM and the whole save byte for byte, so the dump between them left the save alone.
+TEST_F(WindowOperationsE2e, GbInfoPresetDumpsTheRomAndKeepsTheWholeSave)
+{
+    struct Case {
+        const char *what;
+        const char *kind;
+        uint8_t type, romCode, ramCode;
+        int romSize, ramSize;
+        const char *script;
+    };
+    const Case cases[] = {
+        {"MBC5, 128 KiB RAM", "mbc5", 0x1B, 0x03, 0x04, 0x40000, 0x20000, "gb_mbc5.nut"},
+        {"MBC5, 64 KiB RAM", "mbc5", 0x1B, 0x03, 0x05, 0x40000, 0x10000, "gb_mbc5.nut"},
+        {"HuC1", "huc1", 0xFF, 0x05, 0x03, 0x100000, 0x8000, "gb_huc1.nut"},
+        // Types preset to the MBC5 script, on mappers whose bank register spans 0x2000-0x3FFF.
+        {"MBC3 as HuC-3", "mbc3", 0xFE, 0x06, 0x02, 0x200000, 0x2000, "gb_mbc5.nut"},
+        {"MBC1 as an unlisted type", "mbc1", 0x20, 0x04, 0x02, 0x80000, 0x2000, "gb_mbc5.nut"},
+    };
+    uint32_t seed = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> rom = make_gb_rom(size_t(c.romSize), "MORQUIL TEST", c.type, c.romCode, c.ramCode);
+        insert("gb-cart", std::string(c.kind) + "," + write_image(files, "cart.gb", rom) + "," + std::to_string(c.ramSize));
+        tab->infoButton->click();
+        EXPECT_EQ(tab->settings->getMbcScript(), c.script);
+        EXPECT_EQ(tab->settings->gbRomSize, c.romSize);
+        EXPECT_EQ(tab->settings->gbRamSize, c.ramSize);
+
+        const std::vector<uint8_t> save = cart_pattern(size_t(c.ramSize), seed++);
+        write_image(files, "in.sav", save);
+        expectSuccess(run(tab->writeRamButton, file("in.sav")), "Writing save to cartridge from file:", file("in.sav"));
+        expectSuccess(run(tab->dumpButton, file("dump.gb")), "Reading data from ROM to file:", file("dump.gb"));
+        EXPECT_TRUE(fileBytes(file("dump.gb")) == rom);
+        expectSuccess(run(tab->readRamButton, file("out.sav")), "Reading data from save to file:", file("out.sav"));
+        EXPECT_TRUE(fileBytes(file("out.sav")) == save);
+    }
+}
+
 TEST_F(WindowOperationsE2e, GbFlashOfA16BitChipReadsBack)
 {
     insert("gb-cart", "flash,1048576,0"); // an erased-looking chip of 1 MiB

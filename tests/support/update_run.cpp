@@ -19,14 +19,23 @@ public:
 
 } // namespace
 
-UpdateRecord run_update()
+ShortUpdateWaits::ShortUpdateWaits(int rebootTickMs)
 {
     UpdateWaits waits;
-    waits.rebootTickMs = 1;
+    waits.rebootTickMs = rebootTickMs;
     waits.firstEraseMs = 0;
     waits.pageStepMs = 0;
     set_update_waits(waits);
+}
 
+ShortUpdateWaits::~ShortUpdateWaits()
+{
+    set_update_waits(UpdateWaits());
+}
+
+UpdateRecord run_update()
+{
+    ShortUpdateWaits waits(1);
     UpdateRecord record;
     InlineUpdate update;
     QObject::connect(&update, &UpdateThread::log, [&](const QString &text) {
@@ -43,7 +52,6 @@ UpdateRecord run_update()
         record.sequence << QString("error %1").arg(err);
     });
     update.run();
-    set_update_waits(UpdateWaits());
     return record;
 }
 

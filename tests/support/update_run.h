@@ -22,6 +22,16 @@ struct UpdateRecord {
 // Runs UpdateThread::run() once, here, with the reboot wait cut to 20 ms and no other waits.
 UpdateRecord run_update();
 
+// The update's waits cut short for the object's lifetime: each of the 20 reboot ticks lasts
+// `rebootTickMs`, the other waits nothing.
+class ShortUpdateWaits {
+public:
+    explicit ShortUpdateWaits(int rebootTickMs);
+    ~ShortUpdateWaits();
+    ShortUpdateWaits(const ShortUpdateWaits &) = delete;
+    ShortUpdateWaits &operator=(const ShortUpdateWaits &) = delete;
+};
+
 // The built-in images hold exactly the bytes that they held when the process started.
 testing::AssertionResult images_as_stored();
 

@@ -25,7 +25,7 @@ void install_cartridge_slot(SimBoard &board)
     BoardModel &model = board.model();
 
     board.addSetting("gb-cart",
-                     "KIND,ROMFILE[,RAMBYTES]: insert a GB cartridge; KIND rom, mbc1, mbc2, mbc3, mbc5, mbc7, tama5 or flash "
+                     "KIND,ROMFILE[,RAMBYTES]: insert a GB cartridge; KIND rom, mbc1, mbc2, mbc3, mbc5, mbc7, tama5, huc1 or flash "
                      "(for flash, ROMFILE is the chip's contents or its size in bytes, then holding zeros)",
                      [slot, &model](const std::string &value, std::string &reply) {
                          const std::vector<std::string> parts = split(value, ',');

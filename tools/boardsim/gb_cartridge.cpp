@@ -1,5 +1,6 @@
 #include "gb_cartridge.h"
 
+#include "gb_huc1_cartridge.h"
 #include "gb_mbc7_cartridge.h"
 #include "gb_tama5_cartridge.h"
 
@@ -295,6 +296,7 @@ std::unique_ptr<GbCartridge> make_gb_cartridge(const std::string &kind, std::vec
         {"mbc2", make_plain<Mbc2Cartridge>},   {"mbc3", make_plain<Mbc3Cartridge>},
         {"mbc5", make_plain<Mbc5Cartridge>},   {"flash", make_flash},
         {"mbc7", make_plain<Mbc7Cartridge>},   {"tama5", make_plain<Tama5Cartridge>},
+        {"huc1", make_plain<Huc1Cartridge>},
     };
     if (rom.empty())
         return nullptr;

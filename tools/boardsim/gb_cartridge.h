@@ -135,6 +135,7 @@ private:
     FlashChip chip_;
 };
 
-// Makes a cartridge by kind: "rom", "mbc1", "mbc2", "mbc3", "mbc5", "flash", "mbc7", "tama5". Null for an unknown
-// kind, an empty ROM or a flash image whose size is not a power of two of at least 64 KiB.
+// Makes a cartridge by kind: "rom", "mbc1", "mbc2", "mbc3", "mbc5", "flash", "mbc7", "tama5", "huc1".
+// Null for an unknown kind, an empty ROM or a flash image whose size is not a power of two of at
+// least 64 KiB.
 std::unique_ptr<GbCartridge> make_gb_cartridge(const std::string &kind, std::vector<uint8_t> rom, size_t ramSize);
