@@ -3,6 +3,7 @@
 #include "board_model.h"
 #include "sim_board.h"
 
+#include <functional>
 #include <sys/prctl.h>
 #include <thread>
 
@@ -70,29 +71,32 @@ void LinkModel::spend(Clock::time_point began, Clock::duration time)
     }
 }
 
+namespace {
+
+// A setting whose value is a decimal count.
+SimBoard::Action countSetting(const std::string &expected, std::function<void(size_t)> apply)
+{
+    return [expected, apply](const std::string &value, std::string &reply) {
+        size_t count = 0;
+        if (!parse_size(value, count)) {
+            reply = expected;
+            return false;
+        }
+        apply(count);
+        return true;
+    };
+}
+
+} // namespace
+
 void install_link_model(SimBoard &board)
 {
     LinkModel &link = board.link();
     board.addSetting("link-rate", "bytes per second across the USB link (0: no limit)",
-                     [&link](const std::string &value, std::string &reply) {
-                         size_t rate = 0;
-                         if (!parse_size(value, rate)) {
-                             reply = "expected bytes per second";
-                             return false;
-                         }
-                         link.setRate(rate);
-                         return true;
-                     });
+                     countSetting("expected bytes per second", [&link](size_t rate) { link.setRate(rate); }));
     board.addSetting("latency-ms", "round-trip time of each board file opened, in milliseconds",
-                     [&link](const std::string &value, std::string &reply) {
-                         size_t ms = 0;
-                         if (!parse_size(value, ms)) {
-                             reply = "expected a number of milliseconds";
-                             return false;
-                         }
-                         link.setLatency(std::chrono::milliseconds(ms));
-                         return true;
-                     });
+                     countSetting("expected a number of milliseconds",
+                                  [&link](size_t ms) { link.setLatency(std::chrono::milliseconds(ms)); }));
     board.addCommand("traffic", "what crossed the link since the start or clear-traffic",
                      [&link](const std::string &, std::string &reply) {
                          const LinkModel::Traffic &t = link.traffic();
