@@ -2,7 +2,9 @@
 #include "hid_transport.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <hidapi/hidapi.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,9 +61,11 @@ public:
     std::unique_ptr<HidDevice> open(const std::string &path) override
     {
         hid_device *device = hid_open_path(path.c_str());
-        if (!device)
-            return nullptr;
-        return std::make_unique<HidapiDevice>(device);
+        if (device)
+            return std::make_unique<HidapiDevice>(device);
+        // hidapi keeps the reason to itself; the node's permissions tell whether it was access.
+        errno = ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0 ? EIO : errno;
+        return nullptr;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "hid_transport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,21 @@ HidDevice *deviceFor(int index, const uint8_t *payload, unsigned length)
     return openDevices[static_cast<size_t>(index)].get();
 }
 
+// hidraw nodes belong to root unless a udev rule hands them to the user at the desk; without it
+// the board in its bootloader is there but out of reach, and nothing else would say so.
+void tellNoAccess(const HidDeviceInfo &info)
+{
+    static std::atomic<bool> told{false};
+    if (told.exchange(true))
+        return;
+    std::printf("HID device %04x:%04x at %s can't be opened: %s. To reach it as a normal user, copy "
+                "70-morquil.rules (packaging/udev/ in the sources, lib/udev/rules.d/ of the installation) "
+                "to /etc/udev/rules.d/ and run 'sudo udevadm control --reload-rules && sudo udevadm trigger'.\n",
+                static_cast<unsigned>(info.vendorId), static_cast<unsigned>(info.productId), info.path.c_str(),
+                std::strerror(EACCES));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 void hid_set_backend(HidBackend *replacement)
@@ -56,6 +72,8 @@ int hid_open(int max, int vendorId, int productId, int usagePage, int usage)
             continue;
         if (std::unique_ptr<HidDevice> device = source.open(info.path))
             openDevices.push_back(std::move(device));
+        else if (errno == EACCES)
+            tellNoAccess(info);
         if (openDevices.size() >= static_cast<size_t>(max))
             break;
     }

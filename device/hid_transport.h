@@ -36,7 +36,7 @@ class HidBackend {
 public:
     virtual ~HidBackend() = default;
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
-    // nullptr when the device can't be opened.
+    // nullptr when the device can't be opened, with errno telling why (EACCES: no permission).
     virtual std::unique_ptr<HidDevice> open(const std::string &path) = 0;
 };
 
@@ -47,7 +47,8 @@ HidBackend &hidapi_backend();
 
 // Closes the devices of the last call, then opens up to `max` matching devices in enumeration
 // order (a filter of 0 or below matches everything). Returns the count. Must not run while a
-// transfer is in progress.
+// transfer is in progress. The first matching device in the life of the process that can't be
+// opened for want of permission is told on standard output, with the fix.
 int hid_open(int max, int vendorId, int productId, int usagePage, int usage);
 // Payload bytes written / copied; 0 on time-out; -1 on any error (a payload above 515 bytes, no
 // open device at that index, a transfer error, which is also printed by print_system_error).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ public:
     virtual int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) = 0;
 };
 
+// Where the Linux platform reads the system's state: the system's own places by default, recorded
+// trees in tests.
+struct SystemPaths {
+    std::string mountinfo = "/proc/self/mountinfo";
+    std::string sys = "/sys";
+    std::string byLabel = "/dev/disk/by-label";
+};
+// The Linux platform over the state under `paths`.
+std::unique_ptr<Platform> make_linux_platform(const SystemPaths &paths);
+
 // The platform in use; Linux unless a test installed another.
 Platform &platform();
 // Installs `replacement` (nullptr restores Linux). Not while the board is in use.
@@ -43,3 +54,7 @@ struct MountEntry {
     unsigned minor = 0;
 };
 std::vector<MountEntry> parse_mountinfo(const std::string &text);
+
+// Logical sector size of block device major:minor (its disk's, for a partition) as the sysfs tree
+// at `sys` tells it; 512 when it tells none (no block device, as for FUSE).
+uint32_t logical_sector_size(const std::string &sys, unsigned major, unsigned minor);

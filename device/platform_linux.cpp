@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Covers every logical sector size a drive may have, and the buffer alignment O_DIRECT asks for.
-constexpr uint64_t kDirectAlign = 4096;
+// The sector size assumed where sysfs tells none, and the least any disk has.
+constexpr uint32_t kDefaultSectorSize = 512;
 
 std::string withSlash(std::string root)
 {
@@ -49,49 +49,20 @@ std::vector<std::string> extraDrives()
     return roots;
 }
 
-std::vector<MountEntry> mounts()
-{
-    std::ifstream in("/proc/self/mountinfo");
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse_mountinfo(text.str());
-}
-
-// The block device behind a mount point; false for file systems without one (FUSE, tmpfs, ...).
-bool blockDeviceOf(const std::string &root, MountEntry *found)
-{
-    const std::string point = withoutSlash(root);
-    bool any = false;
-    for (const MountEntry &m : mounts()) {
-        if (m.mountPoint == point) { // the last mount on a point is the one in view
-            *found = m;
-            any = true;
-        }
-    }
-    if (!any)
-        return false;
-    std::error_code ec;
-    return fs::exists("/sys/dev/block/" + std::to_string(found->major) + ":" + std::to_string(found->minor), ec);
-}
-
-bool sysfsRemovable(const MountEntry &m)
+// The sysfs folder of block device major:minor; empty when there is no such block device.
+fs::path blockDir(const std::string &sys, unsigned major, unsigned minor)
 {
     std::error_code ec;
-    fs::path dev = fs::canonical("/sys/dev/block/" + std::to_string(m.major) + ":" + std::to_string(m.minor), ec);
-    if (ec)
-        return false;
-    fs::path disk = fs::exists(dev / "partition", ec) ? dev.parent_path() : dev;
-    std::ifstream removable(disk / "removable");
-    char flag = 0;
-    if (removable.get(flag) && flag == '1')
-        return true;
-    // USB disks often say removable=0; the mass-storage driver on the way up tells them apart.
-    for (fs::path p = disk; p.has_relative_path() && p != "/sys/devices"; p = p.parent_path()) {
-        fs::path driver = fs::read_symlink(p / "driver", ec);
-        if (!ec && (driver.filename() == "usb-storage" || driver.filename() == "uas"))
-            return true;
-    }
-    return false;
+    fs::path dev = fs::canonical(fs::path(sys) / "dev/block" / (std::to_string(major) + ":" + std::to_string(minor)), ec);
+    return ec ? fs::path() : dev;
+}
+
+// The disk that holds a block device: the folder above a partition's, or the device's own.
+fs::path diskDir(const std::string &sys, unsigned major, unsigned minor)
+{
+    fs::path dev = blockDir(sys, major, minor);
+    std::error_code ec;
+    return !dev.empty() && fs::exists(dev / "partition", ec) ? dev.parent_path() : dev;
 }
 
 // udev writes unusual characters of a label as \xNN.
@@ -137,12 +108,13 @@ int64_t writeWhole(const std::string &path, const uint8_t *data, size_t length, 
 
 class LinuxPlatform : public Platform {
 public:
+    explicit LinuxPlatform(SystemPaths paths) : paths_(std::move(paths)) {}
+
     std::vector<std::string> driveRoots() override
     {
         std::vector<std::string> roots = extraDrives();
         for (const MountEntry &m : mounts()) {
-            std::error_code ec;
-            if (!fs::exists("/sys/dev/block/" + std::to_string(m.major) + ":" + std::to_string(m.minor), ec))
+            if (blockDir(paths_.sys, m.major, m.minor).empty())
                 continue;
             std::string root = withSlash(m.mountPoint);
             bool listed = false;
@@ -168,11 +140,12 @@ public:
         MountEntry m;
         if (!blockDeviceOf(root, &m))
             return {};
+        // udev's links point at the device node, which bears the kernel's name of the device.
+        const fs::path kernelName = blockDir(paths_.sys, m.major, m.minor).filename();
         std::error_code ec;
-        for (const auto &link : fs::directory_iterator("/dev/disk/by-label", ec)) {
-            struct stat st;
-            if (::stat(link.path().c_str(), &st) == 0 && S_ISBLK(st.st_mode)
-                && st.st_rdev == makedev(m.major, m.minor))
+        for (const auto &link : fs::directory_iterator(paths_.byLabel, ec)) {
+            std::error_code unreadable;
+            if (fs::read_symlink(link.path(), unreadable).filename() == kernelName && !unreadable)
                 return decodeUdevName(link.path().filename().string());
         }
         return {};
@@ -189,26 +162,33 @@ public:
     }
 
     // O_DIRECT, a fresh open each time. A request that keeps to the sector rules (offset, length and
-    // buffer all multiples of 4096) is read straight into the caller's buffer. Any other request is
-    // not refused: the smallest aligned span around it is read into an aligned bounce buffer and the
-    // asked bytes are copied out, so it too sees the board's current bytes.
+    // buffer all multiples of the volume's logical sector size) is read straight into the caller's
+    // buffer. Any other request is not refused: the smallest span of whole sectors around it is
+    // read into an aligned bounce buffer and the asked bytes are copied out, so it too sees the
+    // board's current bytes. Every byte more crosses the board's slow link, hence the volume's own
+    // sector size rather than the largest there is.
     int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) override
     {
         int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
         if (fd < 0)
             return -1;
+        // The device number needs no fresh attributes: asking the drive would cost a round trip.
+        struct statx st;
+        const uint64_t sector = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &st) == 0
+                                    ? logical_sector_size(paths_.sys, st.stx_dev_major, st.stx_dev_minor)
+                                    : kDefaultSectorSize;
         int64_t result = -1;
-        bool aligned = offset % kDirectAlign == 0 && length % kDirectAlign == 0
-                       && reinterpret_cast<uintptr_t>(buffer) % kDirectAlign == 0;
+        bool aligned = offset % sector == 0 && length % sector == 0
+                       && reinterpret_cast<uintptr_t>(buffer) % sector == 0;
         if (aligned) {
             ssize_t n = ::pread(fd, buffer, length, static_cast<off_t>(offset));
             result = n < 0 ? -1 : n;
         } else {
-            uint64_t start = offset - offset % kDirectAlign;
-            uint64_t end = (offset + length + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
+            uint64_t start = offset - offset % sector;
+            uint64_t end = (offset + length + sector - 1) / sector * sector;
             size_t span = static_cast<size_t>(end - start);
             std::unique_ptr<uint8_t, decltype(&std::free)> bounce(
-                static_cast<uint8_t *>(std::aligned_alloc(kDirectAlign, span)), &std::free);
+                static_cast<uint8_t *>(std::aligned_alloc(sector, span)), &std::free);
             if (bounce) {
                 ssize_t n = ::pread(fd, bounce.get(), span, static_cast<off_t>(start));
                 if (n >= 0) {
@@ -229,12 +209,62 @@ public:
     {
         return writeWhole(path, data, length, O_SYNC);
     }
+
+private:
+    std::vector<MountEntry> mounts() const
+    {
+        std::ifstream in(paths_.mountinfo);
+        std::stringstream text;
+        text << in.rdbuf();
+        return parse_mountinfo(text.str());
+    }
+
+    // The block device behind a mount point; false for file systems without one (FUSE, tmpfs, ...).
+    bool blockDeviceOf(const std::string &root, MountEntry *found) const
+    {
+        const std::string point = withoutSlash(root);
+        bool any = false;
+        for (const MountEntry &m : mounts()) {
+            if (m.mountPoint == point) { // the last mount on a point is the one in view
+                *found = m;
+                any = true;
+            }
+        }
+        return any && !blockDir(paths_.sys, found->major, found->minor).empty();
+    }
+
+    bool sysfsRemovable(const MountEntry &m) const
+    {
+        fs::path disk = diskDir(paths_.sys, m.major, m.minor);
+        if (disk.empty())
+            return false;
+        std::ifstream removable(disk / "removable");
+        char flag = 0;
+        if (removable.get(flag) && flag == '1')
+            return true;
+        // USB disks often say removable=0; the mass-storage driver on the way up tells them apart.
+        std::error_code ec;
+        const fs::path devices = fs::canonical(fs::path(paths_.sys) / "devices", ec);
+        for (fs::path p = disk; p != devices && p.has_relative_path(); p = p.parent_path()) {
+            fs::path driver = fs::read_symlink(p / "driver", ec);
+            if (!ec && (driver.filename() == "usb-storage" || driver.filename() == "uas"))
+                return true;
+        }
+        return false;
+    }
+
+    SystemPaths paths_;
 };
 
-LinuxPlatform linuxPlatform;
+LinuxPlatform linuxPlatform{SystemPaths{}};
 Platform *current = &linuxPlatform;
 
 } // namespace
+
+std::unique_ptr<Platform> make_linux_platform(const SystemPaths &paths)
+{
+    return std::make_unique<LinuxPlatform>(paths);
+}
 
 Platform &platform()
 {
@@ -337,4 +367,17 @@ std::vector<MountEntry> parse_mountinfo(const std::string &text)
         entries.push_back(m);
     }
     return entries;
+}
+
+uint32_t logical_sector_size(const std::string &sys, unsigned major, unsigned minor)
+{
+    fs::path disk = diskDir(sys, major, minor);
+    if (disk.empty())
+        return kDefaultSectorSize;
+    std::ifstream in(disk / "queue" / "logical_block_size");
+    uint32_t size = 0;
+    // The block layer allows powers of two from 512 to the page size; anything else is no answer.
+    if (in >> size && size >= kDefaultSectorSize && size <= 65536 && (size & (size - 1)) == 0)
+        return size;
+    return kDefaultSectorSize;
 }

@@ -11,6 +11,7 @@ packages=(
   libsquirrel-dev libsquirrel3-0
   xvfb xauth
   python3
+  desktop-file-utils
 )
 
 sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -25,10 +26,19 @@ export DEBIAN_FRONTEND=noninteractive
 sudo_if_needed apt-get update -qq
 
 # Squirrel 3.1 left Debian after bullseye: take just it from there, pinned low so nothing else moves.
+# From the archive that this machine's own sources use for its release, so that a mirror or a proxy
+# set up here serves it as well.
 if [ -z "$(apt-cache policy libsquirrel-dev | awk '/Candidate:/ {print $2}' | grep -v none)" ]; then
-  sudo_if_needed tee /etc/apt/sources.list.d/morquil-bullseye.sources >/dev/null <<'SRC'
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  archive=$(apt-get indextargets --format '$(REPO_URI)' "Codename: $codename" 'Component: main' \
+              'Identifier: Packages' | sed -n 1p)
+  if [ -z "$archive" ]; then
+    echo "setup: no configured Debian source for $codename main to take bullseye from" >&2
+    exit 1
+  fi
+  sudo_if_needed tee /etc/apt/sources.list.d/morquil-bullseye.sources >/dev/null <<SRC
 Types: deb
-URIs: http://deb.debian.org/debian
+URIs: $archive
 Suites: bullseye
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg

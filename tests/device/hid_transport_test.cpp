@@ -1,6 +1,7 @@
 #include "board_detection.h"
 #include "fake_hid_board.h"
 #include "hid_transport.h"
+#include "in_process_board.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -129,6 +130,37 @@ TEST_F(HidTransport, TransferErrorsArePrintedWithTheSystemErrorText)
         EXPECT_EQ(result, -1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "err 5: Input/output error\n");
     }
+}
+
+TEST_F(HidTransport, ABoardOutOfReachForWantOfPermissionIsToldOnceWithTheFix)
+{
+    const std::string told =
+        "HID device 0483:5750 at fake-hid/board can't be opened: Permission denied. To reach it as a "
+        "normal user, copy 70-morquil.rules (packaging/udev/ in the sources, lib/udev/rules.d/ of the "
+        "installation) to /etc/udev/rules.d/ and run 'sudo udevadm control --reload-rules && sudo udevadm "
+        "trigger'.\n";
+    struct Row {
+        int refusal;
+        std::string printed;
+    };
+    const Row rows[] = {
+        {EBUSY, ""},   // some other failure: nothing to fix with a rule
+        {EACCES, told},
+        {EACCES, ""},  // once per process
+    };
+    InProcessDrives noDrives;
+    set_platform(&noDrives);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.refusal);
+        hid.refuseOpens(row.refusal);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(hid_open(1, kVid, kPid, -1, -1), 0);
+        EXPECT_FALSE(detect_device()); // tries twice, then finds no drive
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.printed);
+    }
+    hid.refuseOpens(0);
+    EXPECT_TRUE(detect_device());
+    set_platform(nullptr);
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -102,6 +104,70 @@ TEST_F(BoardLinkE2e, UncachedReadsOutsideTheSectorRulesStillReadTheRightBytes)
         EXPECT_EQ(read_file_unbuffered(board().root() + "DUMP.ROM", buffer, row.length, row.offset), row.result);
         EXPECT_TRUE(std::equal(buffer, buffer + row.result, dump.begin() + row.offset));
         std::free(raw);
+    }
+}
+
+// What the simulator counts as crossing its link, per kind of board file: detection costs one
+// status read for the information block, the SYS_GET_ID command file and one status read for its
+// reply.
+TEST_F(BoardLinkE2e, TrafficIsCountedPerKindOfBoardFile)
+{
+    setDump(pattern(8192, 4));
+    ASSERT_TRUE(detect_device());
+    alignas(4096) uint8_t buffer[4096];
+    ASSERT_EQ(read_dump_file(0, buffer, sizeof buffer), 4096);
+
+    const std::map<std::string, uint64_t> expected = {
+        {"command-files", 1}, {"command-bytes", 512}, {"status-reads", 2},
+        {"status-bytes", 2048}, {"dump-reads", 1}, {"dump-bytes", 4096},
+    };
+    EXPECT_EQ(board().traffic(), expected);
+    ASSERT_EQ(board().control("clear-traffic"), "ok");
+    EXPECT_EQ(board().traffic().at("status-reads"), 0u);
+}
+
+// A read past the page cache moves whole sectors of the board's volume and no more: the sector size
+// is the one that sysfs gives for the volume's device (a tree made here; without an entry, as for
+// FUSE itself, 512), and the bytes are counted by the simulator as they cross.
+TEST_F(BoardLinkE2e, StatusReadsMoveWholeSectorsOfTheVolumeAndNoMore)
+{
+    struct stat mount;
+    ASSERT_EQ(stat(board().root().c_str(), &mount), 0);
+    struct Row {
+        const char *logicalBlockSize; // nullptr: sysfs knows no such block device
+        uint32_t length;
+        uint64_t moved;
+    };
+    const Row rows[] = {
+        {nullptr, 1024, 1024},
+        {"512", 1024, 1024},
+        {"512", 2, 1024}, // short reads fetch 1024 bytes
+        {"4096", 1024, 4096},
+        {"4096", 2, 4096},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.logicalBlockSize ? row.logicalBlockSize : "none") << ", " << row.length);
+        TempDir sys;
+        if (row.logicalBlockSize) {
+            const std::string queue = sys.path() + "/dev/block/" + std::to_string(major(mount.st_dev)) + ":"
+                                      + std::to_string(minor(mount.st_dev)) + "/queue";
+            std::filesystem::create_directories(queue);
+            std::ofstream(queue + "/logical_block_size") << row.logicalBlockSize << "\n";
+        }
+        SystemPaths paths;
+        paths.sys = sys.path();
+        std::unique_ptr<Platform> withSys = make_linux_platform(paths);
+        set_platform(withSys.get());
+        ASSERT_TRUE(detect_device());
+        ASSERT_EQ(board().control("clear-traffic"), "ok");
+
+        alignas(4096) uint8_t buffer[1024];
+        EXPECT_EQ(read_status_file(0, buffer, row.length), int32_t(row.length));
+
+        std::map<std::string, uint64_t> traffic = board().traffic();
+        EXPECT_EQ(traffic["status-reads"], 1u);
+        EXPECT_EQ(traffic["status-bytes"], row.moved);
+        set_platform(nullptr);
     }
 }
 

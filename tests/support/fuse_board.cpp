@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -119,6 +120,21 @@ std::string FuseBoard::control(const std::string &line)
     if (send(channel_, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size()))
         return {};
     return readLine(kReplyTimeoutMs);
+}
+
+std::map<std::string, uint64_t> FuseBoard::traffic()
+{
+    std::map<std::string, uint64_t> counts;
+    std::istringstream reply(control("traffic"));
+    std::string word;
+    if (!(reply >> word) || word != "ok")
+        return counts;
+    while (reply >> word) {
+        const size_t equals = word.find('=');
+        if (equals != std::string::npos)
+            counts[word.substr(0, equals)] = std::stoull(word.substr(equals + 1));
+    }
+    return counts;
 }
 
 bool FuseBoard::stillMounted() const

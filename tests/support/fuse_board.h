@@ -4,6 +4,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -26,6 +27,9 @@ public:
     std::string root() const { return mountPoint_ + "/"; }
     // Sends one control line and returns the simulator's reply line ("" when none came).
     std::string control(const std::string &line);
+    // The simulator's count of what crossed its link ("traffic"), by name: "status-bytes", ...;
+    // empty when it did not answer.
+    std::map<std::string, uint64_t> traffic();
 
 private:
     std::string readLine(int timeoutMs);

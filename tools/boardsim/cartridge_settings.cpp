@@ -17,14 +17,6 @@ std::vector<std::string> split(const std::string &text, char separator)
     return parts;
 }
 
-bool parse_size(const std::string &text, size_t &value)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = size_t(std::strtoull(text.c_str(), nullptr, 10));
-    return true;
-}
-
 } // namespace
 
 void install_cartridge_slot(SimBoard &board)

@@ -96,9 +96,19 @@ std::vector<HidDeviceInfo> FakeHidBoard::enumerate()
     return devices;
 }
 
+void FakeHidBoard::refuseOpens(int code)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    refuseCode_ = code;
+}
+
 std::unique_ptr<HidDevice> FakeHidBoard::open(const std::string &path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (refuseCode_) {
+        errno = refuseCode_;
+        return nullptr;
+    }
     opened_.push_back(path);
     return std::make_unique<FakeHidDevice>(*this, path);
 }

@@ -35,6 +35,8 @@ public:
     void dropReplies(int count);
     void timeOutNextSend();
     void failNextTransfer(int code);
+    // Every open of a device fails with errno `code` (0: opens succeed again).
+    void refuseOpens(int code);
 
     // Payloads (report id removed) of every report the board received, in order.
     std::vector<std::vector<uint8_t>> receivedReports() const;
@@ -57,6 +59,7 @@ private:
     int droppedReplies_ = 0;
     bool sendTimesOut_ = false;
     int failCode_ = 0;
+    int refuseCode_ = 0;
     std::vector<HidDeviceInfo> others_;
     std::map<uint8_t, ReportHandler> handlers_;
     std::deque<std::vector<uint8_t>> replies_; // wire form: report id 0, then the payload

@@ -16,9 +16,14 @@ namespace {
 time_t mountTime;
 FuseCaching caching = FuseCaching::None;
 
+SimBoard &board()
+{
+    return *static_cast<SimBoard *>(fuse_get_context()->private_data);
+}
+
 BoardModel &model()
 {
-    return static_cast<SimBoard *>(fuse_get_context()->private_data)->model();
+    return board().model();
 }
 
 // Only the root folder holds files, so a name with a '/' in it matches none.
@@ -69,6 +74,8 @@ int fsGetattr(const char *path, struct stat *st, fuse_file_info *)
         st->st_nlink = 2;
         return 0;
     }
+    // Getting the attributes of a name is how the kernel looks it up.
+    board().link().lookedUp(name);
     if (!model().hasFile(name))
         return -ENOENT;
     st->st_mode = S_IFREG | 0644;
@@ -99,6 +106,7 @@ int fsOpen(const char *path, fuse_file_info *fi)
     if (writing && (fi->flags & O_TRUNC))
         model().writeCommandFile(name, nullptr, 0);
     setFileCaching(fi);
+    board().link().opened(name);
     return 0;
 }
 
@@ -109,6 +117,7 @@ int fsCreate(const char *path, mode_t, fuse_file_info *fi)
         return -EACCES;
     model().writeCommandFile(name, nullptr, 0);
     setFileCaching(fi);
+    board().link().opened(name);
     return 0;
 }
 
@@ -125,8 +134,11 @@ int fsTruncate(const char *path, off_t size, fuse_file_info *)
 
 int fsRead(const char *path, char *buffer, size_t size, off_t offset, fuse_file_info *)
 {
-    return static_cast<int>(model().readFile(nameOf(path), static_cast<uint64_t>(offset),
-                                             reinterpret_cast<uint8_t *>(buffer), size));
+    const LinkModel::Clock::time_point began = LinkModel::Clock::now();
+    const std::string name = nameOf(path);
+    const size_t served = model().readFile(name, static_cast<uint64_t>(offset), reinterpret_cast<uint8_t *>(buffer), size);
+    board().link().moved(name, served, began);
+    return static_cast<int>(served);
 }
 
 int fsWrite(const char *path, const char *data, size_t size, off_t offset, fuse_file_info *)
@@ -134,8 +146,10 @@ int fsWrite(const char *path, const char *data, size_t size, off_t offset, fuse_
     std::string name = nameOf(path);
     if (!BoardModel::isCommandFileName(name))
         return -EACCES;
+    const LinkModel::Clock::time_point began = LinkModel::Clock::now();
     bool accepted = model().writeCommandFile(name, reinterpret_cast<const uint8_t *>(data), size,
                                              static_cast<uint64_t>(offset));
+    board().link().moved(name, size, began);
     return accepted ? static_cast<int>(size) : -EIO;
 }
 

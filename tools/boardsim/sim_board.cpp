@@ -3,6 +3,7 @@
 #include "bootloader_model.h"
 #include "cartridge_slot.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -68,9 +69,18 @@ bool read_setting_file(const std::string &path, std::vector<uint8_t> &bytes, std
     return true;
 }
 
+bool parse_size(const std::string &text, size_t &value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = size_t(std::strtoull(text.c_str(), nullptr, 10));
+    return true;
+}
+
 void install_sim_modules(SimBoard &board)
 {
     installBoardCore(board);
+    install_link_model(board);
     install_cartridge_slot(board);
     install_bootloader(board);
 }

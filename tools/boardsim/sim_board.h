@@ -8,6 +8,7 @@
 
 #include "board_model.h"
 #include "fake_hid_board.h"
+#include "link_model.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,8 @@ public:
 
     BoardModel &model() { return model_; }
     FakeHidBoard &hid() { return hid_; }
+    // The USB link as the FUSE front end carries it; used from the front end's one thread.
+    LinkModel &link() { return link_; }
 
     // A setting NAME is both the option "--NAME VALUE" and the control command "set-NAME VALUE".
     void addSetting(const std::string &name, const std::string &help, Action action);
@@ -47,12 +50,15 @@ private:
 
     BoardModel model_;
     FakeHidBoard hid_;
+    LinkModel link_;
     std::map<std::string, Entry> settings_;
     std::map<std::string, Entry> commands_;
 };
 
 // Reads a whole file for a setting; false with `reply` set when it can't be read.
 bool read_setting_file(const std::string &path, std::vector<uint8_t> &bytes, std::string &reply);
+// A setting's decimal count; false unless the text is digits only.
+bool parse_size(const std::string &text, size_t &value);
 
 // Wires every module of the simulated board into `board`; SimBoard's constructor calls it.
 void install_sim_modules(SimBoard &board);
