@@ -47,11 +47,13 @@ void *fsInit(fuse_conn_info *connection, fuse_config *config)
         connection->want &= ~FUSE_CAP_AUTO_INVAL_DATA;
         return fuse_get_context()->private_data;
     }
-    // The board's files change behind the kernel's back: nothing may be cached.
+    // The board's files change behind the kernel's back: neither their bytes nor their attributes
+    // may be cached. Their names may, as the kernel keeps those of a real drive: a look-up on every
+    // open would be a round trip that no real board costs.
     config->direct_io = 1;
     config->kernel_cache = 0;
     config->attr_timeout = 0;
-    config->entry_timeout = 0;
+    config->entry_timeout = 1;
     config->negative_timeout = 0;
     return fuse_get_context()->private_data;
 }
