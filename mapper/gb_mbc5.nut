@@ -18,8 +18,15 @@ function select_rom_bank(ctx, bank)
 function cpu_dump(ctx, romSize, size)
 {
     cpu_read(ctx, 0x0000, BANK_SIZE);
+    // Bit 8 only when it changes: one bus write per bank instead of two halves what the bank
+    // switches send to the board. It is written before the first bank, as select_rom_bank does.
+    local high = -1;
     for (local bank = 1; bank * BANK_SIZE < romSize; bank++) {
-        select_rom_bank(ctx, bank);
+        if ((bank >> 8) != high) {
+            high = bank >> 8;
+            cpu_write(ctx, 0x3000, high & 1);
+        }
+        cpu_write(ctx, 0x2000, bank & 0xFF);
         cpu_read(ctx, 0x4000, BANK_SIZE);
     }
     select_rom_bank(ctx, 1);
