@@ -126,7 +126,12 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
     case GBA_WRITE_RAM:
         if (worker->ramType == kRamTypeFlash) {
             emit worker->log(QObject::tr("Start erase flash chip..."));
-            gba_flash_erase();
+            // Without the erase a chip that happens to read 0xFF at address 0 would end the wait at
+            // once, and the save would be programmed over its old contents.
+            if (gba_flash_erase() == 0) {
+                emit worker->log(QObject::tr("The board did not take the erase command; nothing was written."));
+                return false;
+            }
             if (!erase_wait(worker, gba_erase_poll))
                 return false;
         }

@@ -402,6 +402,10 @@
         <source>The mapper script is a compiled file; only script source is loaded.</source>
         <translation>映射脚本是已编译的文件；只加载脚本源代码。</translation>
     </message>
+    <message>
+        <source>The board did not take the erase command; nothing was written.</source>
+        <translation>电路板没有接受擦除命令；未写入任何内容。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

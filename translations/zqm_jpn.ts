@@ -402,6 +402,10 @@
         <source>The mapper script is a compiled file; only script source is loaded.</source>
         <translation>マッパースクリプトはコンパイル済みのファイルです。スクリプトのソースのみ読み込みます。</translation>
     </message>
+    <message>
+        <source>The board did not take the erase command; nothing was written.</source>
+        <translation>ボードが消去コマンドを受け付けませんでした。何も書き込んでいません。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

@@ -11,6 +11,7 @@
 #include <sqstdio.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -178,23 +179,46 @@ TEST_F(FamicomThreadTest, GbFlashStopsWhereTheEraseOrTheBoardFails)
     }
 }
 
-TEST_F(FamicomThreadTest, FlashSaveEraseWaitEndsWhenTheBoardIsGone)
+// A flash save is written only after an erase that the board took and finished. The chip holds a
+// blank save (0xFF), so an erase wait that a refused erase command did not stop would end at once.
+TEST_F(FamicomThreadTest, FlashSaveWriteStopsWhenTheEraseFailsOrTheBoardIsGone)
 {
-    insertGba("flash64k", rom);
-    script("function save_write(ctx, a, b) { print(\"writing\"); }");
-    worker.operation = GBA_WRITE_RAM;
-    worker.ramType = 1;
-    worker.ramSize = 0x10000;
-    worker.fileName = QString::fromStdString(write_file(dir.file("in.sav"), std::vector<uint8_t>(0x10000, 0x53)));
-    const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
-        if (s.kind == WorkerSignal::Log && s.text == "Start erase flash chip...")
-            board.drives().removeDrive(InProcessBoard::kRoot);
-    });
-    EXPECT_EQ(result.outcome(), 0);
-    const QStringList log = result.log();
-    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{"Start erase flash chip...",
-                                                     "The board stopped answering during the erase.",
-                                                     "script_dump_execute error."}));
+    struct Case {
+        const char *name;
+        std::function<void(SimDrive &)> atEraseStart;
+        const char *failureLine;
+    } cases[] = {
+        // The erase command still reaches the board; nothing after it does.
+        {"board gone after the erase command",
+         [](SimDrive &drive) { drive.writesLeft = 1; }, "The board stopped answering during the erase."},
+        {"erase command refused",
+         [](SimDrive &drive) { drive.refuseNext = 1; },
+         "The board did not take the erase command; nothing was written."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimDrive &drive = *board.drives().drive(InProcessBoard::kRoot);
+        drive.failWrites = false;
+        drive.writesLeft = -1;
+        insertGba("flash64k", rom);
+        worker.operation = GBA_WRITE_RAM;
+        worker.ramType = 1;
+        worker.ramSize = 0x10000;
+        worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gba.nut";
+        worker.fileName = QString::fromStdString(write_file(dir.file("in.sav"), std::vector<uint8_t>(0x10000, 0xFF)));
+        ASSERT_EQ(run_worker(worker).outcome(), 1);
+        script("function save_write(ctx, a, b) { print(\"writing\"); }");
+        worker.fileName = QString::fromStdString(write_file(dir.file("in.sav"), std::vector<uint8_t>(0x10000, 0x53)));
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            if (s.kind == WorkerSignal::Log && s.text == "Start erase flash chip...")
+                c.atEraseStart(drive);
+        });
+        EXPECT_EQ(result.outcome(), 0);
+        const QStringList log = result.log();
+        EXPECT_EQ(log.mid(log.size() - 3),
+                  (QStringList{"Start erase flash chip...", c.failureLine, "script_dump_execute error."}));
+        EXPECT_FALSE(log.contains("writing"));
+    }
 }
 
 // A board that stops answering part-way must not leave stale reply bytes in a file saved as good.

@@ -85,6 +85,10 @@ int64_t InProcessDrives::writeCommandFile(const std::string &path, const uint8_t
     writes.push_back(path);
     std::string name;
     SimDrive *d = driveOf(path, &name);
+    if (d && d->refuseNext > 0) {
+        --d->refuseNext;
+        return -1;
+    }
     if (d && d->writesLeft == 0)
         d->failWrites = true;
     else if (d && d->writesLeft > 0)

@@ -19,6 +19,7 @@ struct SimDrive {
     std::string label;
     bool failWrites = false; // command files can't be created
     int writesLeft = -1;     // command files still created before failWrites sets in; -1: no limit
+    int refuseNext = 0;      // command files refused before writes go through again
     uint64_t volume = 0;
 };
 
