@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -175,7 +176,7 @@ public:
         // The device number needs no fresh attributes: asking the drive would cost a round trip.
         struct statx st;
         const uint64_t sector = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &st) == 0
-                                    ? logical_sector_size(paths_.sys, st.stx_dev_major, st.stx_dev_minor)
+                                    ? sectorSizeOf(st.stx_dev_major, st.stx_dev_minor)
                                     : kDefaultSectorSize;
         int64_t result = -1;
         bool aligned = offset % sector == 0 && length % sector == 0
@@ -211,6 +212,20 @@ public:
     }
 
 private:
+    // sysfs is asked once per device rather than on every read: the reads of one dump all go to the
+    // board's volume. A device number that came back for another disk and kept a smaller size than
+    // that disk's makes its reads fail, never read wrong bytes.
+    uint64_t sectorSizeOf(unsigned major, unsigned minor)
+    {
+        std::lock_guard<std::mutex> lock(sectorLock_);
+        const dev_t device = makedev(major, minor);
+        if (sectorSize_ == 0 || device != sectorDevice_) {
+            sectorDevice_ = device;
+            sectorSize_ = logical_sector_size(paths_.sys, major, minor);
+        }
+        return sectorSize_;
+    }
+
     std::vector<MountEntry> mounts() const
     {
         std::ifstream in(paths_.mountinfo);
@@ -254,6 +269,9 @@ private:
     }
 
     SystemPaths paths_;
+    std::mutex sectorLock_;
+    dev_t sectorDevice_ = 0;
+    uint64_t sectorSize_ = 0; // 0: not asked yet
 };
 
 LinuxPlatform linuxPlatform{SystemPaths{}};
