@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include <chrono>
+#include <thread>
+
 int busy_wait_ms(int ms)
 {
     if (ms <= 0)
@@ -9,7 +12,9 @@ int busy_wait_ms(int ms)
     QElapsedTimer timer;
     timer.start();
     qint64 elapsed = 0;
-    while ((elapsed = timer.elapsed()) < ms) {
-    }
+    // Asleep: a wait of a minute must not keep a processor core busy. The loop covers a sleep that
+    // a signal cut short.
+    while ((elapsed = timer.elapsed()) < ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms - elapsed));
     return static_cast<int>(elapsed);
 }

@@ -1,4 +1,4 @@
 #pragma once
 
-// Spins for at least `ms` milliseconds (no sleep, no event processing); returns the elapsed ms.
+// Waits at least `ms` milliseconds, asleep (no event processing); returns the elapsed ms.
 int busy_wait_ms(int ms);

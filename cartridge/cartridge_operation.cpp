@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QObject>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,6 +47,49 @@ std::vector<Native> natives_of(int32_t operation)
     }
 }
 
+// How a write is read back for "Verify the data after writing": through the script's own dump entry
+// point over the same size, with the read native of the matching read operation.
+struct VerifyRead {
+    int32_t operation;
+    Native reader;
+    const SQChar *entry;
+    int32_t FamicomThread::*size;
+};
+
+const VerifyRead kVerifyReads[] = {
+    {GB_WRITE_FLASH, {"cpu_read", gb_cpu_read_native}, "cpu_dump", &FamicomThread::romSize},
+    {GB_WRITE_RAM, {"cpu_read", gb_cpu_read_native}, "save_dump", &FamicomThread::ramSize},
+    {GBA_WRITE_RAM, {"ram_read", gba_ram_read_native}, "save_dump", &FamicomThread::ramSize},
+};
+
+// The read-back of the worker's write operation when it is to be verified, else nullptr.
+const VerifyRead *verify_read_of(const FamicomThread *worker)
+{
+    if (!worker->checkType)
+        return nullptr;
+    for (const VerifyRead &v : kVerifyReads)
+        if (v.operation == worker->operation)
+            return &v;
+    return nullptr;
+}
+
+bool canceled(const FamicomThread *worker)
+{
+    return worker->cancelFlag.loadRelaxed() == 1;
+}
+
+// Sleeps `ms` in short steps; false as soon as the user cancels.
+bool wait_unless_canceled(const FamicomThread *worker, int ms)
+{
+    constexpr int kStepMs = 50;
+    for (int waited = 0; waited < ms; waited += kStepMs) {
+        if (canceled(worker))
+            return false;
+        busy_wait_ms(std::min(kStepMs, ms - waited));
+    }
+    return !canceled(worker);
+}
+
 int32_t gb_erase_poll(uint8_t *poll) { return cartOps.gbRead(0, poll, 1); }
 int32_t gba_erase_poll(uint8_t *poll) { return gba_sram_read(0, poll, 10); }
 
@@ -52,7 +99,8 @@ int32_t gba_erase_poll(uint8_t *poll) { return gba_sram_read(0, poll, 10); }
 bool erase_wait(FamicomThread *worker, int32_t (*poll)(uint8_t *))
 {
     uint8_t buffer[10] = {};
-    busy_wait_ms(1000);
+    if (!wait_unless_canceled(worker, 1000))
+        return false;
     for (;;) {
         if (poll(buffer) <= 0) {
             emit worker->log(QObject::tr("The board stopped answering during the erase."));
@@ -62,20 +110,53 @@ bool erase_wait(FamicomThread *worker, int32_t (*poll)(uint8_t *))
             emit worker->log(QObject::tr("Erase flash chip finish."));
             return true;
         }
-        if (worker->cancelFlag.loadRelaxed() == 1)
+        if (!wait_unless_canceled(worker, 1000))
             return false;
-        busy_wait_ms(1000);
     }
 }
 
-// An entry point between its start and finish lines; the finish line comes whatever the result.
+// An entry point between its start and finish lines; the finish line comes whatever the result,
+// unless the run was canceled: then no entry point finished.
 int logged_entry(HSQUIRRELVM vm, FamicomThread *worker, const QString &start, const SQChar *name,
                  int32_t size, const QString &finish)
 {
     emit worker->log(start);
     const int r = call_script_function(vm, name, worker, 2, size, size);
-    emit worker->log(finish);
+    if (!canceled(worker))
+        emit worker->log(finish);
     return r;
+}
+
+// Reads back what the write put on the cartridge, into a buffer of its own, and records in
+// verifyMismatchAt where it first differs from the written data (bytes the read-back did not
+// deliver count as different). False when the read-back itself failed.
+bool verify_write(HSQUIRRELVM vm, FamicomThread *worker, const VerifyRead &read)
+{
+    const int32_t size = worker->*read.size;
+    uint8_t *const written = worker->buffer;
+    // Board reads land straight in the buffer, past the page cache: whole pages, page aligned.
+    const size_t pages = (static_cast<size_t>(size) + 4095) / 4096 + 1;
+    std::unique_ptr<uint8_t, decltype(&std::free)> readBack(
+        static_cast<uint8_t *>(std::aligned_alloc(4096, pages * 4096)), &std::free);
+    if (!readBack) {
+        emit worker->log(QObject::tr("Can not allocate a data buffer of %1 bytes.").arg(size));
+        return false;
+    }
+    std::memset(readBack.get(), 0, pages * 4096);
+    worker->buffer = readBack.get();
+    worker->position = 0;
+    emit worker->log(QObject::tr("Start verify..."));
+    const int r = call_script_function(vm, read.entry, worker, 2, size, size);
+    worker->buffer = written;
+    if (r < 0)
+        return false;
+    const int32_t delivered = std::min(worker->position, size);
+    const auto differs = std::mismatch(written, written + delivered, readBack.get());
+    if (differs.first != written + delivered)
+        worker->verifyMismatchAt = differs.first - written;
+    else if (delivered < size)
+        worker->verifyMismatchAt = delivered;
+    return true;
 }
 
 } // namespace
@@ -94,9 +175,10 @@ bool script_dump_execute(FamicomThread *worker)
     }
     for (const Native &native : natives)
         register_native(vm, native.name, native.function);
+    if (const VerifyRead *read = verify_read_of(worker))
+        register_native(vm, read->reader.name, read->reader.function);
     const bool result = dump_core(vm, worker);
-    sq_pop(vm, 1);
-    sq_close(vm);
+    close_script_vm(vm);
     return result;
 }
 
@@ -107,7 +189,8 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
     if (loaded == ScriptFileRun::Compiled)
         emit worker->log(QObject::tr("The mapper script is a compiled file; only script source is loaded."));
     if (loaded != ScriptFileRun::Ran) {
-        emit worker->log(QObject::tr("dump core script error\n"));
+        if (!canceled(worker))
+            emit worker->log(QObject::tr("dump core script error\n"));
         return false;
     }
 
@@ -153,5 +236,8 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
     default:
         return false;
     }
-    return r >= 0;
+    if (r < 0)
+        return false;
+    const VerifyRead *read = verify_read_of(worker);
+    return !read || worker->shortWrite || verify_write(vm, worker, *read);
 }

@@ -10,6 +10,7 @@ class FamicomThread;
 bool script_dump_execute(FamicomThread *worker);
 
 // Loads the script file into `vm` and calls the operation's entry points; true when the last
-// entry point called succeeded. False at once when the script's erase failed, or when Cancel came
-// or the board stopped answering during an erase wait.
+// entry point called succeeded (and, with checkType, the write was read back: the worker's
+// verifyMismatchAt tells whether it matched). False at once when the script's erase failed, or when
+// Cancel came or the board stopped answering during an erase wait.
 bool dump_core(HSQUIRRELVM vm, FamicomThread *worker);

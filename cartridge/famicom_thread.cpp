@@ -64,6 +64,7 @@ std::string local_path(const QString &path)
 void FamicomThread::canceled()
 {
     cancelFlag.storeRelaxed(1);
+    scriptStop.wake();
 }
 
 bool FamicomThread::allocateBuffer(int32_t size)
@@ -110,6 +111,7 @@ void FamicomThread::run()
     bufferSize = 0;
     shortRead = false;
     shortWrite = false;
+    verifyMismatchAt = -1;
 
     if (!detect_device())
         return fail(tr("Can not found device."));
@@ -171,17 +173,33 @@ void FamicomThread::run()
         emit log(tr("Read ") + QString::number(size) + tr(" Bytes"));
     }
 
-    if (!script_dump_execute(this))
-        return fail(tr("script_dump_execute error."));
-    if (shortWrite) {
-        return fail(operation == GB_WRITE_FLASH
-                        ? tr("The board took fewer bytes than asked; the cartridge may hold a partial ROM.")
-                        : tr("The board took fewer bytes than asked; the cartridge may hold a partial save."));
+    const bool scriptDone = script_dump_execute(this);
+    const QString partialLine =
+        operation == GB_WRITE_FLASH
+            ? tr("The board took fewer bytes than asked; the cartridge may hold a partial ROM.")
+            : tr("The board took fewer bytes than asked; the cartridge may hold a partial save.");
+    // Whatever the script got to, a canceled run keeps nothing of it.
+    if (cancelFlag.loadRelaxed() == 1) {
+        emit log(tr("Canceled."));
+        return fail(is_read_operation(operation) ? tr("nothing was saved.") : partialLine);
     }
+    if (!scriptDone)
+        return fail(tr("script_dump_execute error."));
+    if (shortWrite)
+        return fail(partialLine);
+    if (verifyMismatchAt >= 0) {
+        return fail(tr("Verify failed at 0x%1: the cartridge holds other bytes than the file.")
+                        .arg(QString::number(verifyMismatchAt, 16).toUpper()));
+    }
+    if (checkType && is_write_operation(operation))
+        emit log(tr("Verify OK."));
 
     if (is_read_operation(operation)) {
         if (shortRead)
             return fail(tr("The board delivered fewer bytes than asked; nothing was saved."));
+        // Bytes that no read filled would be saved as zeros: only the script knows why it stopped short.
+        if (position < size)
+            return fail(tr("The script read %1 of %2 bytes; nothing was saved.").arg(position).arg(size));
         if (write_file_whole(local_path(fileName), buffer, static_cast<uint32_t>(size)) != size)
             return fail(tr("Save file error."));
     }

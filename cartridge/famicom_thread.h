@@ -1,6 +1,8 @@
 // The cartridge worker: carrier and runner of one cartridge operation.
 #pragma once
 
+#include "script_stop.h"
+
 #include <QAtomicInt>
 #include <QString>
 #include <QThread>
@@ -41,6 +43,11 @@ public:
     // Set when a write handler reported that fewer bytes reached the board than a native asked it
     // to write: the cartridge may then hold a partial save or ROM, whatever the script made of it.
     bool shortWrite = false;
+    // With checkType, after a write: the first offset at which the read-back differed from the
+    // file, or -1 when it matched throughout.
+    int64_t verifyMismatchAt = -1;
+    // Cancel reaches a script wherever it runs through this (canceled() wakes it).
+    ScriptStop scriptStop{cancelFlag};
 
 signals:
     void log(QString text);

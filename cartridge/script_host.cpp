@@ -1,6 +1,9 @@
 #include "script_host.h"
 
 #include "famicom_thread.h"
+#include "script_stop.h"
+
+#include <QObject>
 
 #include <sqstdaux.h>
 #include <sqstdio.h>
@@ -30,13 +33,25 @@ HSQUIRRELVM create_script_vm(FamicomThread *worker)
     sq_pushroottable(vm);
     sqstd_seterrorhandlers(vm);
     sqstd_register_iolib(vm);
+    sq_setnativedebughook(vm, script_call_hook);
     return vm;
+}
+
+void close_script_vm(HSQUIRRELVM vm)
+{
+    if (script_vm_stopped(vm))
+        return;
+    sq_pop(vm, 1);
+    sq_close(vm);
 }
 
 void script_print(HSQUIRRELVM vm, const SQChar *format, ...)
 {
     SQChar text[kPrintCapacity + 1] = {};
     auto *worker = static_cast<FamicomThread *>(sq_getforeignptr(vm));
+    // After Cancel the run ends with its own line; the report of the script's stop would bury it.
+    if (worker && worker->cancelFlag.loadRelaxed() == 1)
+        return;
     va_list args;
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
@@ -48,6 +63,28 @@ void script_print(HSQUIRRELVM vm, const SQChar *format, ...)
 void script_print_null(HSQUIRRELVM, const SQChar *, ...)
 {
 }
+
+namespace {
+
+// sq_call under the worker's ScriptStop (a plain sq_call without a worker). Negative when the call
+// failed or was stopped; a stopped VM is left alone for good.
+SQRESULT guarded_call(HSQUIRRELVM vm, SQInteger params, bool *stopped)
+{
+    auto *worker = static_cast<FamicomThread *>(sq_getforeignptr(vm));
+    *stopped = false;
+    if (!worker)
+        return sq_call(vm, params, SQFalse, SQTrue);
+    SQRESULT result = SQ_ERROR;
+    const ScriptCallEnd end = worker->scriptStop.call(vm, params, &result);
+    if (end == ScriptCallEnd::TooDeep) {
+        emit worker->log(QObject::tr("The script nested its calls deeper than %1 levels and was stopped.")
+                             .arg(kMaxScriptCallDepth));
+    }
+    *stopped = script_vm_stopped(vm);
+    return end == ScriptCallEnd::Returned ? result : SQ_ERROR;
+}
+
+} // namespace
 
 ScriptFileRun run_script_file(HSQUIRRELVM vm, const char *path)
 {
@@ -61,8 +98,10 @@ ScriptFileRun run_script_file(HSQUIRRELVM vm, const char *path)
     if (SQ_FAILED(sq_compilebuffer(vm, text.data() + start, SQInteger(text.size() - start), path, SQTrue)))
         return ScriptFileRun::Failed;
     sq_push(vm, -2);
-    const SQRESULT r = sq_call(vm, 1, SQFalse, SQTrue);
-    sq_pop(vm, 1); // the closure
+    bool stopped = false;
+    const SQRESULT r = guarded_call(vm, 1, &stopped);
+    if (!stopped)
+        sq_pop(vm, 1); // the closure
     return SQ_SUCCEEDED(r) ? ScriptFileRun::Ran : ScriptFileRun::Failed;
 }
 
@@ -89,7 +128,10 @@ int call_script_function(HSQUIRRELVM vm, const SQChar *name, FamicomThread *cont
         for (int i = 0; i < count; ++i)
             sq_pushinteger(vm, va_arg(args, int));
         va_end(args);
-        result = static_cast<int>(sq_call(vm, count + 2, SQFalse, SQTrue));
+        bool stopped = false;
+        result = static_cast<int>(guarded_call(vm, count + 2, &stopped));
+        if (stopped)
+            return result;
     }
     sq_settop(vm, top);
     return result;

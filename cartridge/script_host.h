@@ -6,13 +6,17 @@
 
 class FamicomThread;
 
-// A new VM (stack 1024) with the root table on its stack, the standard error handlers and the io
-// library. With a worker, print and error output go to its log; without one they are dropped.
+// A new VM (stack 1024) with the root table on its stack, the standard error handlers, the io
+// library and the hook that lets the worker's Cancel and a runaway recursion stop a script (see
+// script_stop.h). With a worker, print and error output go to its log; without one they are dropped.
 // Returns nullptr when the library cannot create a VM.
 HSQUIRRELVM create_script_vm(FamicomThread *worker);
 
+// Drops the root table and closes the VM; leaves a VM that a stop cut off as it is.
+void close_script_vm(HSQUIRRELVM vm);
+
 // Print callbacks: the first emits one `log` line on the VM's worker (at most 1023 characters,
-// passed unchanged), the second does nothing.
+// passed unchanged; nothing once the worker was canceled), the second does nothing.
 void script_print(HSQUIRRELVM vm, const SQChar *format, ...);
 void script_print_null(HSQUIRRELVM vm, const SQChar *format, ...);
 
@@ -26,14 +30,15 @@ enum class ScriptFileRun {
 // Compiles the script source at `path` and runs its top-level code with the value on top of the
 // stack as `this`, as sqstd_dofile does: compile and run-time errors reach the VM's error callback.
 // Unlike it, never loads a compiled file: the library does not check one, and a damaged one can
-// crash the program. The stack is as before.
+// crash the program. The stack is as before, unless a stop cut the code off (script_vm_stopped).
 ScriptFileRun run_script_file(HSQUIRRELVM vm, const char *path);
 
 // Makes `function` callable from scripts as the global `name`. The stack top is unchanged.
 void register_native(HSQUIRRELVM vm, const SQChar *name, SQFUNCTION function);
 
 // Calls the global script function `name` with (context, the `count` ints). Returns 0 or more on
-// success, negative on failure, -1 when `name` is not defined. The stack top is unchanged.
+// success, negative on failure or a stop, -1 when `name` is not defined. The stack top is unchanged,
+// unless a stop cut the call off (script_vm_stopped).
 int call_script_function(HSQUIRRELVM vm, const SQChar *name, FamicomThread *context, int count, ...);
 
 // Inside a native: stores the context argument (stack position 2) through `out` and returns 0 or

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 const SQChar *const kOutsideBufferError = "transfer outside the data buffer";
+const SQChar *const kCanceledError = "canceled";
 
 namespace {
 
@@ -20,6 +21,14 @@ int64_t gba_read_length(SQInteger v)
 {
     const uint32_t length = static_cast<uint32_t>(v);
     return length > kGbaReadCap ? kGbaReadCap : length;
+}
+
+// Once the user cancelled, every native fails before it touches the board, so that a script that
+// calls any ends at its next call, with an error it may catch but not get past.
+bool cancel_requested(HSQUIRRELVM vm)
+{
+    const auto *worker = static_cast<const FamicomThread *>(sq_getforeignptr(vm));
+    return worker && worker->cancelFlag.loadRelaxed() == 1;
 }
 
 // Argument rules shared by the natives: count, then integers from position 3 on (each tested and
@@ -54,6 +63,8 @@ const TransferRule kGbaRamWrite{&CartOps::gbaSaveWrite, low32, low32, false, &Fa
 
 SQInteger transfer(HSQUIRRELVM vm, const TransferRule &rule)
 {
+    if (cancel_requested(vm))
+        return sq_throwerror(vm, kCanceledError);
     SQInteger args[2];
     FamicomThread *worker = nullptr;
     const SQInteger r = take_args(vm, 4, 2, args, &worker);
@@ -92,6 +103,8 @@ SQInteger gba_ram_write_native(HSQUIRRELVM vm) { return transfer(vm, kGbaRamWrit
 SQInteger cpu_write_native(HSQUIRRELVM vm)
 {
     constexpr uint32_t kMaxPairs = 8;
+    if (cancel_requested(vm))
+        return sq_throwerror(vm, kCanceledError);
     const SQInteger top = sq_gettop(vm);
     if (top < 4)
         return sq_throwerror(vm, "argument number error");
@@ -116,6 +129,8 @@ SQInteger cpu_write_native(HSQUIRRELVM vm)
 
 SQInteger rom_flash_cfg_native(HSQUIRRELVM vm)
 {
+    if (cancel_requested(vm))
+        return sq_throwerror(vm, kCanceledError);
     SQInteger mode = 0;
     FamicomThread *worker = nullptr;
     const SQInteger r = take_args(vm, 3, 1, &mode, &worker);
@@ -127,6 +142,8 @@ SQInteger rom_flash_cfg_native(HSQUIRRELVM vm)
 
 SQInteger ram_erase_native(HSQUIRRELVM vm)
 {
+    if (cancel_requested(vm))
+        return sq_throwerror(vm, kCanceledError);
     if (sq_gettop(vm) < 1)
         return sq_throwerror(vm, "argument number error");
     gba_flash_erase();

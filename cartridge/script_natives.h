@@ -16,3 +16,5 @@ SQInteger ram_erase_native(HSQUIRRELVM vm);     // ram_erase: starts a GBA flash
 
 // Raised by a transfer native whose length is negative or would reach past the data buffer.
 extern const SQChar *const kOutsideBufferError;
+// Raised by every native once the worker was canceled.
+extern const SQChar *const kCanceledError;

@@ -10,10 +10,12 @@
 #include <squirrel.h>
 #include <sqstdio.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -302,15 +304,15 @@ TEST_F(FamicomThreadTest, CompiledScriptFilesAreRefusedUnread)
     EXPECT_EQ(run().outcome(), 1);
 }
 
-TEST_F(FamicomThreadTest, ScriptThatReadsLessStillGivesAFullSizeZeroFilledFile)
+// Bytes that no read filled would be saved as zeros: a script that stops short saves nothing.
+TEST_F(FamicomThreadTest, ScriptThatReadsLessThanTheSizeSavesNoFile)
 {
-    script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x400); }");
+    write_file(worker.fileName.toStdString(), {1, 2, 3});
+    script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x4000); }");
     const WorkerRun result = run();
-    EXPECT_EQ(result.outcome(), 1);
-    const std::vector<uint8_t> out = file_bytes(worker.fileName.toStdString());
-    ASSERT_EQ(out.size(), 0x8000u);
-    EXPECT_EQ(out[0x3FF], uint8_t(0x3FF * 7 + 1));
-    EXPECT_EQ(std::count(out.begin() + 0x400, out.end(), 0), 0x8000 - 0x400);
+    EXPECT_EQ(result.outcome(), 0);
+    EXPECT_EQ(result.log().last(), "The script read 16384 of 32768 bytes; nothing was saved.");
+    EXPECT_EQ(file_bytes(worker.fileName.toStdString()), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(FamicomThreadTest, ScriptFailuresEndTheRunWithTheirLinesAndNoFile)
@@ -383,6 +385,102 @@ TEST_F(FamicomThreadTest, CancelOutsideAnEraseWaitIsClearedByTheNextRun)
     EXPECT_EQ(worker.cancelFlag.loadRelaxed(), 0);
 }
 
+// Cancel ends a job at its next step: a read saves nothing, a write says what the cartridge may
+// hold. Scripts that call natives end at their next call; a loop that calls nothing, or swallows the
+// natives' errors, is stopped where it stands.
+TEST_F(FamicomThreadTest, CancelEndsAnyJobAtItsNextStep)
+{
+    const QStringList readCanceled = {"Canceled.", "nothing was saved."};
+    const QStringList writeCanceled = {"Canceled.",
+                                       "The board took fewer bytes than asked; the cartridge may hold a partial save."};
+    enum Trigger { AtFirstProgress, FromAnotherThread };
+    struct Case {
+        const char *name;
+        int32_t operation;
+        const char *script; // a mapper of the build, or source of the test's own
+        Trigger trigger;
+        QStringList lastLines;
+    } cases[] = {
+        {"GB dump", GB_READ_ROM,
+         "function cpu_dump(ctx, size, b) { for (local a = 0; a < size; a += 0x400) cpu_read(ctx, a, 0x400); }",
+         AtFirstProgress, readCanceled},
+        {"GBA dump", GBA_READ_ROM, "gba.nut", AtFirstProgress, readCanceled},
+        {"GBA save read", GBA_READ_RAM, "gba.nut", AtFirstProgress, readCanceled},
+        {"GBA save write", GBA_WRITE_RAM, "gba.nut", AtFirstProgress, writeCanceled},
+        {"loop that calls nothing", GB_READ_ROM, "function cpu_dump(ctx, a, b) {\n    while (true) {}\n}",
+         FromAnotherThread, readCanceled},
+        {"loop that swallows the natives' errors", GB_READ_ROM,
+         "function cpu_dump(ctx, a, b) { while (true) { try { cpu_read(ctx, 0, 16); } catch (e) {} } }",
+         AtFirstProgress, readCanceled},
+        {"top-level code that never ends", GB_READ_ROM, "while (true) {}", FromAnotherThread, readCanceled},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        worker.operation = c.operation;
+        if (c.operation >= GBA_READ_ROM) {
+            insertGba("sram", std::vector<uint8_t>(0x400000, 0x47));
+            worker.romSize = 0x400000;
+            worker.ramType = 0;
+            worker.ramSize = 0x8000;
+        } else {
+            worker.romSize = 0x8000;
+        }
+        if (std::string(c.script) == "gba.nut")
+            worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gba.nut";
+        else
+            script(c.script);
+        const std::string out = dir.file("canceled.out");
+        worker.fileName = QString::fromStdString(
+            c.operation == GBA_WRITE_RAM ? write_file(dir.file("in.sav"), std::vector<uint8_t>(0x8000, 0x5A)) : out);
+        // As the Cancel button does, from another thread while the script runs; or in the worker
+        // thread itself, right after the first bytes moved.
+        std::thread canceller;
+        if (c.trigger == FromAnotherThread) {
+            canceller = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                worker.canceled();
+            });
+        }
+        bool moved = false;
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            if (c.trigger == AtFirstProgress && s.kind == WorkerSignal::Progress && s.a > 0 && !moved) {
+                moved = true;
+                worker.canceled();
+            }
+        });
+        if (canceller.joinable())
+            canceller.join();
+        EXPECT_TRUE(result.endsWithProgressThenError());
+        EXPECT_EQ(result.outcome(), 0);
+        const QStringList log = result.log();
+        ASSERT_GE(log.size(), c.lastLines.size());
+        EXPECT_EQ(log.mid(log.size() - c.lastLines.size()), c.lastLines) << log.join("|").toStdString();
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // The stopped scripts left the program whole: the next run works.
+    script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x8000); }");
+    worker.operation = GB_READ_ROM;
+    worker.romSize = 0x8000;
+    board.sim().control("set-gb-cart rom," + write_file(dir.file("cart.gb"), rom));
+    worker.fileName = QString::fromStdString(dir.file("after.gb"));
+    EXPECT_EQ(run().outcome(), 1);
+    EXPECT_EQ(file_bytes(dir.file("after.gb")), rom);
+}
+
+// Recursion without end would take all memory: it is stopped at a fixed depth as a script error.
+TEST_F(FamicomThreadTest, RecursionWithoutEndIsStoppedAsAScriptError)
+{
+    script("function f(n) { return 1 + f(n + 1); }\nfunction cpu_dump(ctx, a, b) { f(0); }");
+    const WorkerRun result = run();
+    EXPECT_EQ(result.outcome(), 0);
+    EXPECT_EQ(result.log().mid(result.log().size() - 3),
+              (QStringList{"The script nested its calls deeper than 10000 levels and was stopped.", "Dump rom finish.",
+                           "script_dump_execute error."}));
+    EXPECT_FALSE(std::filesystem::exists(worker.fileName.toStdString()));
+    script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x8000); }");
+    EXPECT_EQ(run().outcome(), 1);
+}
+
 TEST_F(FamicomThreadTest, EmptyOrMissingFlashImageFailsBeforeAnyErase)
 {
     script("function cpu_erase(ctx, a, b) { print(\"erasing\"); }");
@@ -401,6 +499,7 @@ TEST_F(FamicomThreadTest, EmptyOrMissingFlashImageFailsBeforeAnyErase)
 TEST_F(FamicomThreadTest, GbaSaveTypeAndSizeChooseTheSaveHandlers)
 {
     insertGba("sram", rom);
+    // Reads nothing: the run fails for that, after the handlers were chosen.
     script("function save_dump(ctx, a, b) {}");
     struct Case {
         int32_t ramType;
@@ -423,7 +522,7 @@ TEST_F(FamicomThreadTest, GbaSaveTypeAndSizeChooseTheSaveHandlers)
         worker.ramType = c.ramType;
         worker.ramSize = c.ramSize;
         cartOps.gbaSaveRead = nullptr;
-        EXPECT_EQ(run().outcome(), 1);
+        run();
         EXPECT_EQ(cartOps.gbaSaveRead, c.reader);
     }
 }
