@@ -146,6 +146,7 @@ SQInteger ram_erase_native(HSQUIRRELVM vm)
         return sq_throwerror(vm, kCanceledError);
     if (sq_gettop(vm) < 1)
         return sq_throwerror(vm, "argument number error");
-    gba_flash_erase();
-    return 0;
+    // As cpu_write: a command the board did not take fails the call, so a script never programs
+    // over a chip that was not erased.
+    return gba_flash_erase() != 0 ? 0 : -1;
 }

@@ -12,7 +12,7 @@ SQInteger rom_write_native(HSQUIRRELVM vm);     // rom_write, GB
 SQInteger gb_ram_write_native(HSQUIRRELVM vm);  // ram_write, GB: address mapped into 0xA000-0xFFFF
 SQInteger gba_ram_read_native(HSQUIRRELVM vm);  // ram_read, GBA
 SQInteger gba_ram_write_native(HSQUIRRELVM vm); // ram_write, GBA
-SQInteger ram_erase_native(HSQUIRRELVM vm);     // ram_erase: starts a GBA flash-save chip erase
+SQInteger ram_erase_native(HSQUIRRELVM vm);     // ram_erase: starts a GBA flash-save chip erase; fails when not sent
 
 // Raised by a transfer native whose length is negative or would reach past the data buffer.
 extern const SQChar *const kOutsideBufferError;

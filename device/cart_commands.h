@@ -93,13 +93,11 @@ int32_t send_in_chunks(uint32_t length, uint32_t perBlock, Fill fill)
 }
 
 // send_in_chunks for the data writers, whose result is the data bytes that reached the board: all
-// `length` when the one command file was written whole, else none.
+// `length` when the one command file was sent (sends count only whole files), else none.
 template <typename Fill>
 int32_t send_data_in_chunks(uint32_t length, uint32_t perBlock, Fill fill)
 {
-    const int32_t sent = send_in_chunks(length, perBlock, fill);
-    const bool whole = sent > 0 && uint64_t(sent) == chunk_blocks(length, perBlock) * kCommandBlockSize;
-    return whole ? int32_t(length) : 0;
+    return send_in_chunks(length, perBlock, fill) > 0 ? int32_t(length) : 0;
 }
 
 // One block with only the class and command bytes set, as its own command file.
@@ -109,6 +107,13 @@ inline int32_t send_bare(uint8_t commandClass, uint8_t command)
     block[1] = commandClass;
     block[2] = command;
     return send_command(block, kCommandBlockSize);
+}
+
+// A mode init's result: its class INIT's send, but 0 when the mode switch before it was not sent,
+// for then the board still runs in the mode that it was in.
+inline int32_t mode_init_result(int32_t modeSent, int32_t initSent)
+{
+    return modeSent > 0 ? initSent : 0;
 }
 
 } // namespace cart_blocks

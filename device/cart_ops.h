@@ -26,6 +26,8 @@ struct CartOps {
 extern CartOps cartOps;
 
 // ---- GB (class 0x02) ----
+// The mode inits (GB and GBA) send two command files, the mode switch and then the class INIT, and
+// install the mode's slots whatever came of them. 512 when both files were sent, else 0.
 int32_t gb_mode_init();
 int32_t gb_select_rom_write(int32_t flag);
 int32_t read_dump_at_address(int32_t address, uint8_t *buffer, uint32_t length);
@@ -48,6 +50,7 @@ int32_t gba_mode_init();
 int32_t gba_version_from_label(const char *label);
 // Installs the save reader and writer of `set`; any other value changes nothing. Returns 0.
 int32_t gba_select_save_handlers(int32_t set);
+// Starts the flash-save chip erase: 512 when the command was sent, else 0.
 int32_t gba_flash_erase();
 // Sends the read set-up for `address`, then reads "DUMP.ROM" from offset 0; 0 when the set-up could
 // not be sent. The EEPROM readers likewise read nothing when their request could not be sent.

@@ -40,12 +40,12 @@ int32_t send_gb_data(uint8_t command, int32_t address, const uint8_t *data, uint
 
 int32_t gb_mode_init()
 {
-    send_bare(kSysCommandClass, SYS_MODE_GB);
+    const int32_t modeSent = send_bare(kSysCommandClass, SYS_MODE_GB);
     cartOps.gbRead = read_dump_at_address;
     cartOps.gbWriteList = gb_write_list;
     cartOps.gbRamWrite = gb_ram_write;
     cartOps.gbRomWrite = gb_rom_write_0e;
-    return send_bare(kGbCommandClass, GB_CMD_INIT);
+    return mode_init_result(modeSent, send_bare(kGbCommandClass, GB_CMD_INIT));
 }
 
 int32_t gb_select_rom_write(int32_t flag)

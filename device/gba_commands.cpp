@@ -126,12 +126,12 @@ int32_t gba_version_from_label(const char *label)
 
 int32_t gba_mode_init()
 {
-    send_bare(kSysCommandClass, SYS_MODE_GBA);
+    const int32_t modeSent = send_bare(kSysCommandClass, SYS_MODE_GBA);
     const int32_t version = gba_version_from_label(deviceInfo.boardLabel.c_str());
     cartOps.gbaRomRead = version < kDirectReadVersion ? gba_read_by_command : read_dump_at_address;
     cartOps.gbaSaveRead = gba_sram_read;
     cartOps.gbaSaveWrite = gba_sram_write;
-    return send_bare(kGbaCommandClass, GBA_CMD_INIT);
+    return mode_init_result(modeSent, send_bare(kGbaCommandClass, GBA_CMD_INIT));
 }
 
 int32_t gba_select_save_handlers(int32_t set)

@@ -22,17 +22,26 @@ bool boardPath(const char *name, std::string *path)
     return true;
 }
 
+int32_t readUncachedOn(uint64_t volume, const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset)
+{
+    if (!buffer || length > kMaxCount)
+        return 0;
+    int64_t got = platform().readUncached(path, offset, buffer, length, volume);
+    return got > 0 ? static_cast<int32_t>(got) : 0;
+}
+
 int32_t readBoardFile(const char *name, uint32_t offset, uint8_t *buffer, uint32_t length)
 {
     std::string path;
     if (!buffer || !boardPath(name, &path))
         return 0;
     if (length >= kSmallReadSize)
-        return read_file_unbuffered(path, buffer, length, offset);
+        return readUncachedOn(deviceInfo.rootVolume, path, buffer, length, offset);
     // Short reads always fetch a whole 1024 bytes, and report only the asked bytes that came: a
     // file that ends early must not pass the rest of the buffer off as board data.
     alignas(4096) uint8_t block[kSmallReadSize];
-    const int32_t got = std::min<int32_t>(read_file_unbuffered(path, block, kSmallReadSize, offset), length);
+    const int32_t got =
+        std::min<int32_t>(readUncachedOn(deviceInfo.rootVolume, path, block, kSmallReadSize, offset), length);
     std::memcpy(buffer, block, static_cast<size_t>(got));
     return got;
 }
@@ -56,8 +65,10 @@ int32_t send_command_blocks(uint8_t *blocks, uint32_t byteCount)
     std::string path;
     if (!boardPath(name.c_str(), &path))
         return 0;
-    int64_t written = platform().writeCommandFile(path, blocks, byteCount);
-    return written > 0 ? static_cast<int32_t>(written) : 0;
+    // A file written in part counts as not sent: the board may have carried out some of its
+    // blocks, but the callers take any other result as the whole command done.
+    const int64_t written = platform().writeCommandFile(path, blocks, byteCount, deviceInfo.rootVolume);
+    return written == int64_t(byteCount) ? static_cast<int32_t>(byteCount) : 0;
 }
 
 int32_t send_command(uint8_t *blocks, uint32_t byteCount)
@@ -77,10 +88,7 @@ int32_t read_dump_file(uint32_t offset, uint8_t *buffer, uint32_t length)
 
 int32_t read_file_unbuffered(const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset)
 {
-    if (!buffer || length > kMaxCount)
-        return 0;
-    int64_t got = platform().readUncached(path, offset, buffer, length);
-    return got > 0 ? static_cast<int32_t>(got) : 0;
+    return readUncachedOn(kAnyVolume, path, buffer, length, offset);
 }
 
 int32_t read_file_at(const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset)

@@ -19,13 +19,22 @@ public:
     // Identity of the volume mounted at root right now (0: nothing there). Lets the link notice that
     // the board's drive went away and a bare folder took its place.
     virtual uint64_t volumeId(const std::string &root) = 0;
-    // One fresh open and one read of an existing file past the page cache.
-    // Bytes delivered; -1 when the file can't be opened or read.
-    virtual int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) = 0;
-    // Creates or truncates the file, writes the data with one write, closes it.
-    // Bytes written; -1 when the file can't be created or written.
-    virtual int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) = 0;
+    // One fresh open and one read of an existing file past the page cache. The file opened must lie
+    // on `volume` (a volumeId; kAnyVolume: anywhere), else nothing is read: a drive that went away
+    // between the caller's check and the open leaves a folder of the user's own disk at the path.
+    // Bytes delivered; -1 when the file can't be opened or read, or lies elsewhere.
+    virtual int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                                 uint64_t volume) = 0;
+    // Creates or truncates the file on `volume`, writes the data with one write, closes it. A file
+    // that the open made anywhere else is removed again, unwritten. Bytes written (fewer than
+    // `length` when the write failed part way); -1 when the file can't be created on `volume` or
+    // nothing could be written.
+    virtual int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length,
+                                     uint64_t volume) = 0;
 };
+
+// readUncached's volume for a file wherever it lies; no volumeId is 0.
+constexpr uint64_t kAnyVolume = 0;
 
 // Where the Linux platform reads the system's state: the system's own places by default, recorded
 // trees in tests.
@@ -56,5 +65,6 @@ struct MountEntry {
 std::vector<MountEntry> parse_mountinfo(const std::string &text);
 
 // Logical sector size of block device major:minor (its disk's, for a partition) as the sysfs tree
-// at `sys` tells it; 512 when it tells none (no block device, as for FUSE).
+// at `sys` tells it; when it tells none (no block device, as for FUSE), 4096, the largest in use:
+// a read in whole sectors of 4096 is whole sectors of any smaller size too.
 uint32_t logical_sector_size(const std::string &sys, unsigned major, unsigned minor);

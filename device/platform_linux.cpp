@@ -19,8 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The sector size assumed where sysfs tells none, and the least any disk has.
-constexpr uint32_t kDefaultSectorSize = 512;
+// The least sector size any disk has.
+constexpr uint32_t kSmallestSectorSize = 512;
+// Assumed where sysfs tells none: the largest in use. Reads in its whole sectors are whole sectors
+// of every smaller size too, where a guess too small makes a 4096-byte drive refuse them.
+constexpr uint32_t kUnknownSectorSize = 4096;
 
 std::string withSlash(std::string root)
 {
@@ -96,15 +99,24 @@ size_t writeAll(int fd, const uint8_t *data, size_t length)
     return done;
 }
 
-int64_t writeWhole(const std::string &path, const uint8_t *data, size_t length, int extraFlags)
+// The device of the open file fd. It comes from the mounted volume, so cached attributes serve: no
+// round trip to the drive (a FUSE mount would ask its server).
+bool deviceOf(int fd, uint64_t *device)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
-    if (fd < 0)
-        return -1;
-    size_t done = writeAll(fd, data, length);
-    bool failed = done < length;
-    ::close(fd);
-    return failed && done == 0 ? -1 : static_cast<int64_t>(done);
+    struct statx st;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &st) != 0)
+        return false;
+    *device = static_cast<uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+    return true;
+}
+
+// Removes the file at `path` if it is still the one open at fd, and no other that took its name.
+void removeOpenedFile(int fd, const std::string &path)
+{
+    struct stat opened, named;
+    if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino)
+        ::unlink(path.c_str());
 }
 
 class LinuxPlatform : public Platform {
@@ -167,17 +179,20 @@ public:
     // buffer. Any other request is not refused: the smallest span of whole sectors around it is
     // read into an aligned bounce buffer and the asked bytes are copied out, so it too sees the
     // board's current bytes. Every byte more crosses the board's slow link, hence the volume's own
-    // sector size rather than the largest there is.
-    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) override
+    // sector size where sysfs tells it.
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                         uint64_t volume) override
     {
         int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
         if (fd < 0)
             return -1;
-        // The device number needs no fresh attributes: asking the drive would cost a round trip.
-        struct statx st;
-        const uint64_t sector = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &st) == 0
-                                    ? sectorSizeOf(st.stx_dev_major, st.stx_dev_minor)
-                                    : kDefaultSectorSize;
+        uint64_t device = 0;
+        const bool known = deviceOf(fd, &device);
+        if (volume != kAnyVolume && (!known || device != volume)) {
+            ::close(fd);
+            return -1;
+        }
+        const uint64_t sector = known ? sectorSizeOf(major(device), minor(device)) : kUnknownSectorSize;
         int64_t result = -1;
         bool aligned = offset % sector == 0 && length % sector == 0
                        && reinterpret_cast<uintptr_t>(buffer) % sector == 0;
@@ -206,9 +221,23 @@ public:
 
     // O_SYNC: the board acts on what reaches its sectors, so the command must not wait in the
     // page cache for write-back.
-    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override
+    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override
     {
-        return writeWhole(path, data, length, O_SYNC);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_SYNC, 0666);
+        if (fd < 0)
+            return -1;
+        // The caller checked the volume at the path before, but the drive may have gone since (a
+        // desktop unmounts a pulled board lazily), and then the open made the file in the bare
+        // mount folder, on the user's own disk.
+        uint64_t device = 0;
+        if (!deviceOf(fd, &device) || device != volume) {
+            removeOpenedFile(fd, path);
+            ::close(fd);
+            return -1;
+        }
+        const size_t done = writeAll(fd, data, length);
+        ::close(fd);
+        return done == 0 && length > 0 ? -1 : static_cast<int64_t>(done);
     }
 
 private:
@@ -391,11 +420,11 @@ uint32_t logical_sector_size(const std::string &sys, unsigned major, unsigned mi
 {
     fs::path disk = diskDir(sys, major, minor);
     if (disk.empty())
-        return kDefaultSectorSize;
+        return kUnknownSectorSize;
     std::ifstream in(disk / "queue" / "logical_block_size");
     uint32_t size = 0;
     // The block layer allows powers of two from 512 to the page size; anything else is no answer.
-    if (in >> size && size >= kDefaultSectorSize && size <= 65536 && (size & (size - 1)) == 0)
+    if (in >> size && size >= kSmallestSectorSize && size <= 65536 && (size & (size - 1)) == 0)
         return size;
-    return kDefaultSectorSize;
+    return kUnknownSectorSize;
 }

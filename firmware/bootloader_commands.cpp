@@ -74,7 +74,9 @@ uint32_t boot_page_checksum(uint32_t address)
     }
     Block block(SYS_PAGE_CHECKSUM);
     put_le(block.bytes + 3, address, 4);
-    send_command_blocks(block.bytes, kCommandBlockSize);
+    // Without the request the status file still holds an earlier page's checksum.
+    if (send_command_blocks(block.bytes, kCommandBlockSize) == 0)
+        return 0;
     uint8_t reply[2] = {};
     if (read_status_file(0, reply, sizeof reply) <= 0)
         return 0;

@@ -39,7 +39,7 @@ constexpr uint32_t kErasedPageCrc16Ones = 0xC084;      // CRC-16/XMODEM of 1024 
 int32_t reboot_device(bool intoBootloader);
 
 // The board's checksum of the 1024 flash bytes at `address`: CRC-32 over HID, CRC-16/XMODEM over
-// command files. 0 when no reply came.
+// command files. 0 when no reply came (over command files also when the request was not sent).
 uint32_t boot_page_checksum(uint32_t address);
 
 // Erases the flash page that holds `address`. HID: 1. Command files: bytes written (512, or 0).

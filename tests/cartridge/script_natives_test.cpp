@@ -1,3 +1,5 @@
+#include "board_detection.h"
+#include "in_process_board.h"
 #include "script_natives.h"
 #include "script_vm_fixture.h"
 
@@ -230,6 +232,19 @@ TEST_F(ScriptNativesTest, CpuWriteFailsTheCallWhenTheBoardTookNothing)
     fakeCart.writeResult = 0;
     EXPECT_LT(run(entry_calling("cpu_write(ctx, 0x2000, 1)")), 0);
     ASSERT_EQ(fakeCart.writeLists.size(), 1u);
+}
+
+// As cpu_write: an erase that the board did not take fails the call, so a script can't go on to
+// program a chip that was never erased.
+TEST_F(ScriptNativesTest, RamEraseFailsTheCallWhenTheEraseWasNotSent)
+{
+    InProcessBoard board;
+    registerNatives(GBA_WRITE_RAM);
+    EXPECT_LT(run(entry_calling("ram_erase()")), 0); // no board detected: nothing sent
+    ASSERT_TRUE(detect_device());
+    EXPECT_GE(run(entry_calling("ram_erase(ctx, 1)")), 0);
+    ASSERT_EQ(board.sim().control("set-short-command 03:07:256"), "ok");
+    EXPECT_LT(run(entry_calling("ram_erase()")), 0);
 }
 
 TEST_F(ScriptNativesTest, RomFlashCfgChoosesTheWriterByBitZero)

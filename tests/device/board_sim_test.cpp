@@ -33,7 +33,7 @@ TEST(BoardModel, SysGetIdPutsTheBoardIdAtTheStartOfTheStatusFile)
     BoardModel model;
     model.setBoardId({1, 2, 3, 4, 5, 6, 7, 8});
     std::vector<uint8_t> file = getIdFile();
-    ASSERT_TRUE(model.writeCommandFile("CMD2.CMD", file.data(), 512));
+    ASSERT_EQ(model.writeCommandFile("CMD2.CMD", file.data(), 512), 512);
     uint8_t reply[8];
     ASSERT_EQ(model.readFile(BoardModel::kStatusFile, 0, reply, 8), 8u);
     EXPECT_EQ(std::vector<uint8_t>(reply, reply + 8), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -60,13 +60,32 @@ TEST(BoardModel, BadCommandFilesAreRefusedWholeAndChangeNothing)
         BoardModel model;
         std::vector<uint8_t> file = getIdFile();
         row.spoil(file);
-        EXPECT_FALSE(model.writeCommandFile(row.file, file.data(), row.length));
+        EXPECT_EQ(model.writeCommandFile(row.file, file.data(), row.length), -1);
         EXPECT_TRUE(model.acceptedBlocks().empty());
         EXPECT_FALSE(model.hasFile(row.file));
         uint8_t reply[8];
         model.readFile(BoardModel::kStatusFile, 0, reply, 8);
         EXPECT_EQ(std::vector<uint8_t>(reply, reply + 8), std::vector<uint8_t>(8, 0));
     }
+}
+
+// A file that reaches the board in several writes, as a drive may split it: the cut falls where
+// its byte count says, every write after it is refused, and a new file starts without the cut.
+TEST(BoardModel, ShortCommandCutsAFileWrittenInPieces)
+{
+    BoardModel model;
+    model.setShortCommand(BoardModel::ShortCommand{{0xF0, 0x04}, 1536});
+    std::vector<uint8_t> file = getIdFile();
+    file.insert(file.end(), file.begin(), file.end()); // four blocks
+
+    EXPECT_EQ(model.writeCommandFile("CMD0.CMD", file.data(), 1024, 0), 1024);
+    EXPECT_EQ(model.writeCommandFile("CMD0.CMD", file.data() + 1024, 1024, 1024), 512);
+    EXPECT_EQ(model.writeCommandFile("CMD0.CMD", file.data() + 1536, 512, 1536), -1);
+    EXPECT_EQ(model.acceptedBlocks().size(), 3u);
+    EXPECT_EQ(model.fileSize("CMD0.CMD"), 1536u);
+
+    model.setShortCommand(std::nullopt);
+    EXPECT_EQ(model.writeCommandFile("CMD0.CMD", file.data(), 2048, 0), 2048);
 }
 
 TEST(BoardModel, CommandHandlersSeeEveryBlockInOrder)
@@ -81,7 +100,7 @@ TEST(BoardModel, CommandHandlersSeeEveryBlockInOrder)
         file[b * 512 + 3] = b;
         frame(file.data() + b * 512);
     }
-    ASSERT_TRUE(model.writeCommandFile("CMD1.CMD", file.data(), file.size()));
+    ASSERT_EQ(model.writeCommandFile("CMD1.CMD", file.data(), file.size()), int64_t(file.size()));
     EXPECT_EQ(seen, (std::vector<uint8_t>{0, 1, 2}));
 }
 
@@ -111,6 +130,13 @@ TEST(SimBoard, ControlLines)
         {"set-board-id 00112233", "error board id needs 16 hex digits"},
         {"set-dump-file /no/such/file", "error can't read /no/such/file"},
         {"frobnicate", "error unknown command: frobnicate"},
+        {"set-short-command 02:0d:256", "ok"},
+        {"set-short-command 2:0D:256", "error expected CC:NN:BYTES"},
+        {"set-short-command 02:0D:", "error expected CC:NN:BYTES"},
+        {"set-short-command", "ok"},
+        {"set-drop-command 03:10", "ok"},
+        {"set-drop-command 03:10:0", "error expected CC:NN"},
+        {"set-drop-command", "ok"},
     };
     for (const Row &row : rows)
         EXPECT_EQ(board.control(row.line), row.reply) << row.line;

@@ -59,16 +59,17 @@ private:
     bool isRemovable(const std::string &root) override { return drives_.isRemovable(root); }
     std::string volumeLabel(const std::string &root) override { return drives_.volumeLabel(root); }
     uint64_t volumeId(const std::string &root) override { return drives_.volumeId(root); }
-    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) override
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                         uint64_t volume) override
     {
         if (path == std::string(kRoot) + BoardModel::kStatusFile && statusReadsLeft_ >= 0) {
             if (statusReadsLeft_ == 0)
                 return -1;
             --statusReadsLeft_;
         }
-        return drives_.readUncached(path, offset, buffer, length);
+        return drives_.readUncached(path, offset, buffer, length, volume);
     }
-    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override
+    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override
     {
         if (refusedFilesLeft_ > 0) {
             --refusedFilesLeft_;
@@ -78,7 +79,7 @@ private:
         for (size_t at = 0; at < length; at += BoardModel::kBlockSize)
             blocks.emplace_back(data + at, data + at + BoardModel::kBlockSize);
         files_.push_back(blocks);
-        return drives_.writeCommandFile(path, data, length);
+        return drives_.writeCommandFile(path, data, length, volume);
     }
 
     InProcessDrives drives_;

@@ -186,6 +186,29 @@ TEST_F(GbCommands, ModeInitInstallsItsSlotsWhenTheBoardIsGone)
     EXPECT_EQ(cartOps.gbaRomRead, nullptr);
 }
 
+// The board stays in the mode it was in when its mode switch did not arrive whole, so the mode init
+// fails whichever of its two files the board took only in part; both files still go out.
+TEST_F(GbCommands, ModeInitFailsWhenEitherFileWasTakenInPart)
+{
+    struct Row {
+        int32_t (*modeInit)();
+        BoardModel::Command cut;
+    };
+    const Row rows[] = {
+        {gb_mode_init, {0xF0, 0x02}},
+        {gb_mode_init, {0x02, 0x01}},
+        {gba_mode_init, {0xF0, 0x03}},
+        {gba_mode_init, {0x03, 0x01}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(row.cut.commandClass) << ":" << int(row.cut.command));
+        board.setShortCommand(BoardModel::ShortCommand{row.cut, 256});
+        const size_t before = fileCount();
+        EXPECT_EQ(row.modeInit(), 0);
+        EXPECT_EQ(fileCount(), before + 2);
+    }
+}
+
 TEST_F(GbCommands, ReadsDumpRomAtTheBusAddress)
 {
     std::vector<uint8_t> rom(0x8000);

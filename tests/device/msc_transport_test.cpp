@@ -106,6 +106,38 @@ TEST_F(CommandFiles, FileThatCannotBeCreatedStillUsesUpItsNumber)
     EXPECT_EQ(deviceInfo.commandCounter, 1);
 }
 
+// A command file counts only when written whole: the board may have carried out the whole blocks
+// of the part that it took, but nothing tells the caller which.
+TEST_F(CommandFiles, FileTakenOnlyInPartIsNotSent)
+{
+    struct Row {
+        const char *fault;
+        int32_t result;
+        size_t carriedOut; // blocks
+    };
+    const Row rows[] = {
+        {"set-short-command 02:10:256", 0, 0},
+        {"set-short-command 02:10:1024", 0, 2},
+        {"set-short-command 02:10:1536", 1536, 3},
+        {"set-short-command 02:11:0", 1536, 3}, // another command
+        {"set-drop-command 02:10", 1536, 0},    // taken whole, dropped without a word
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.fault);
+        ASSERT_EQ(board.sim().control(row.fault), "ok");
+        board.model().clearAcceptedBlocks();
+        std::vector<uint8_t> blocks(3 * 512);
+        for (size_t at = 0; at < blocks.size(); at += 512) {
+            blocks[at + 1] = 0x02;
+            blocks[at + 2] = 0x10;
+        }
+        EXPECT_EQ(send_command_blocks(blocks.data(), static_cast<uint32_t>(blocks.size())), row.result);
+        EXPECT_EQ(board.model().acceptedBlocks().size(), row.carriedOut);
+        ASSERT_EQ(board.sim().control("set-short-command"), "ok");
+        ASSERT_EQ(board.sim().control("set-drop-command"), "ok");
+    }
+}
+
 TEST_F(CommandFiles, NothingIsWrittenOnceTheBoardsDriveIsGone)
 {
     // The board went away and a bare folder now sits where its drive was.

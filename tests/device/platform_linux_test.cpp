@@ -1,6 +1,7 @@
 #include "platform.h"
 #include "temp_dir.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -14,21 +15,21 @@ struct RecordedMount {
     bool drive; // a block device: detection tries it
     bool removable;
     const char *label;
-    uint32_t sectorSize;
+    uint32_t sectorSize; // no block device: the largest in use
 };
 
 const RecordedMount kRecordedMounts[] = {
     {"laptop", "/", true, false, "debian", 512},
     {"laptop", "/boot/efi", true, false, "", 512},
-    {"laptop", "/run/user/1000", false, false, "", 512},
-    {"laptop", "/run/user/1000/gvfs", false, false, "", 512},
+    {"laptop", "/run/user/1000", false, false, "", 4096},
+    {"laptop", "/run/user/1000/gvfs", false, false, "", 4096},
     {"laptop", "/media/anna/USB STICK", true, true, "USB STICK", 512},
     {"laptop", "/mnt/stick", true, true, "USB STICK", 512},
     {"desktop", "/", true, false, "", 512},
     {"desktop", "/boot/efi", true, false, "", 512},
     {"desktop", "/srv/data", true, false, "data", 4096},
-    {"desktop", "/run/user/1000", false, false, "", 512},
-    {"desktop", "/home/anna/remote", false, false, "", 512},
+    {"desktop", "/run/user/1000", false, false, "", 4096},
+    {"desktop", "/home/anna/remote", false, false, "", 4096},
     {"desktop", "/media/anna/backup", true, true, "backup", 4096},
     {"desktop", "/media/anna/EOS_DIGITAL", true, true, "EOS_DIGITAL", 512},
 };
@@ -100,6 +101,29 @@ TEST(LinuxPlatform, ExtraDrivesComeFirstInTheirOrderAndCountAsRemovable)
     EXPECT_TRUE(platform().volumeLabel(roots[0]).empty());
     EXPECT_NE(platform().volumeId(roots[0]), 0u);
     EXPECT_EQ(platform().volumeId("/morquil/second/"), 0u);
+}
+
+// Command files and board reads only on the volume asked for: a drive that went away between the
+// link's check and the open leaves a folder of another disk at the path.
+TEST(LinuxPlatform, CommandFilesAndUncachedReadsOnlyOnTheVolumeAskedFor)
+{
+    TempDir dir;
+    std::unique_ptr<Platform> os = make_linux_platform(SystemPaths{});
+    const uint64_t here = os->volumeId(dir.path() + "/");
+    ASSERT_NE(here, 0u);
+    const uint64_t elsewhere = here + 1;
+    const std::string path = dir.file("CMD0.CMD");
+    const uint8_t block[512] = {0x5A, 0xF0, 0x04};
+
+    EXPECT_EQ(os->writeCommandFile(path, block, sizeof block, elsewhere), -1);
+    EXPECT_FALSE(std::filesystem::exists(path)); // removed again
+    ASSERT_EQ(os->writeCommandFile(path, block, sizeof block, here), 512);
+
+    alignas(4096) uint8_t got[4096];
+    EXPECT_EQ(os->readUncached(path, 0, got, sizeof got, elsewhere), -1);
+    EXPECT_EQ(os->readUncached(path, 0, got, sizeof got, here), 512);
+    EXPECT_EQ(os->readUncached(path, 0, got, sizeof got, kAnyVolume), 512);
+    EXPECT_TRUE(std::equal(block, block + sizeof block, got));
 }
 
 TEST(LinuxPlatform, MountinfoLinesAreParsedWithEscapes)

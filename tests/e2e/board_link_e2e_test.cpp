@@ -108,8 +108,8 @@ TEST_F(BoardLinkE2e, UncachedReadsOutsideTheSectorRulesStillReadTheRightBytes)
 }
 
 // What the simulator counts as crossing its link, per kind of board file: detection costs one
-// status read for the information block, the SYS_GET_ID command file and one status read for its
-// reply.
+// status read for the information block (the 1024 bytes before the file's end), the SYS_GET_ID
+// command file and one status read for its reply (a sector of 4096, the size assumed for FUSE).
 TEST_F(BoardLinkE2e, TrafficIsCountedPerKindOfBoardFile)
 {
     setDump(pattern(8192, 4));
@@ -119,7 +119,7 @@ TEST_F(BoardLinkE2e, TrafficIsCountedPerKindOfBoardFile)
 
     const std::map<std::string, uint64_t> expected = {
         {"command-files", 1}, {"command-bytes", 512}, {"status-reads", 2},
-        {"status-bytes", 2048}, {"dump-reads", 1}, {"dump-bytes", 4096},
+        {"status-bytes", 5120}, {"dump-reads", 1}, {"dump-bytes", 4096},
     };
     EXPECT_EQ(board().traffic(), expected);
     ASSERT_EQ(board().control("clear-traffic"), "ok");
@@ -128,7 +128,7 @@ TEST_F(BoardLinkE2e, TrafficIsCountedPerKindOfBoardFile)
 
 // A read past the page cache moves whole sectors of the board's volume and no more: the sector size
 // is the one that sysfs gives for the volume's device (a tree made here; without an entry, as for
-// FUSE itself, 512), and the bytes are counted by the simulator as they cross.
+// FUSE itself, 4096, the largest in use), and the bytes are counted by the simulator as they cross.
 TEST_F(BoardLinkE2e, StatusReadsMoveWholeSectorsOfTheVolumeAndNoMore)
 {
     struct stat mount;
@@ -139,7 +139,8 @@ TEST_F(BoardLinkE2e, StatusReadsMoveWholeSectorsOfTheVolumeAndNoMore)
         uint64_t moved;
     };
     const Row rows[] = {
-        {nullptr, 1024, 1024},
+        {nullptr, 1024, 4096},
+        {nullptr, 2, 4096},
         {"512", 1024, 1024},
         {"512", 2, 1024}, // short reads fetch 1024 bytes
         {"4096", 1024, 4096},
@@ -174,7 +175,9 @@ TEST_F(BoardLinkE2e, StatusReadsMoveWholeSectorsOfTheVolumeAndNoMore)
 TEST_F(BoardLinkE2e, BoardRefusesABadCommandFile)
 {
     uint8_t block[512] = {0x5A, 0xF0, 0x04}; // no CRC
-    EXPECT_EQ(platform().writeCommandFile(board().root() + "CMD1.CMD", block, sizeof block), -1);
+    EXPECT_EQ(platform().writeCommandFile(board().root() + "CMD1.CMD", block, sizeof block,
+                                          platform().volumeId(board().root())),
+              -1);
 }
 
 // The simulator with the kernel's caches on, as a real drive has them: a board file changed behind

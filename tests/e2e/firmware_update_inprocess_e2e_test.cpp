@@ -45,15 +45,16 @@ public:
     bool isRemovable(const std::string &root) override { return drives_.isRemovable(root); }
     std::string volumeLabel(const std::string &root) override { return drives_.volumeLabel(root); }
     uint64_t volumeId(const std::string &root) override { return drives_.volumeId(root); }
-    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) override
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                         uint64_t volume) override
     {
-        return drives_.readUncached(path, offset, buffer, length);
+        return drives_.readUncached(path, offset, buffer, length, volume);
     }
-    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override
+    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override
     {
         if (length >= 3 && data[1] == kSysCommandClass && data[2] == SYS_UPDATE_INIT)
             return -1;
-        return drives_.writeCommandFile(path, data, length);
+        return drives_.writeCommandFile(path, data, length, volume);
     }
 
 private:

@@ -101,15 +101,16 @@ public:
     bool isRemovable(const std::string &root) override { return real_.isRemovable(root); }
     std::string volumeLabel(const std::string &root) override { return real_.volumeLabel(root); }
     uint64_t volumeId(const std::string &root) override { return real_.volumeId(root); }
-    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) override
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                         uint64_t volume) override
     {
         if (path.size() >= 12 && path.compare(path.size() - 12, 12, "KLOMAPSY.DMP") == 0 && left_-- == 0)
             unmount_();
-        return real_.readUncached(path, offset, buffer, length);
+        return real_.readUncached(path, offset, buffer, length, volume);
     }
-    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override
+    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override
     {
-        return real_.writeCommandFile(path, data, length);
+        return real_.writeCommandFile(path, data, length, volume);
     }
 
 private:

@@ -216,6 +216,28 @@ TEST_F(FileCommands, ResultsWhenNoFileCanBeCreated)
     EXPECT_TRUE(blocks().empty());
 }
 
+// A command file that the board took only in part was not sent: the page checksum is then not read
+// from the status file, which still holds the reply to an earlier request.
+TEST_F(FileCommands, FilesTakenInPartCountAsNotSent)
+{
+    ASSERT_EQ(boot_page_checksum(0x08004000), kErasedPageCrc16Ones);
+    const Bytes data = counting(1024);
+    struct Row {
+        const char *command;
+        std::function<int64_t()> call;
+    };
+    const Row rows[] = {
+        {"F0:E2", [] { return int64_t(boot_page_checksum(0x08004400)); }},
+        {"F0:E0", [] { return int64_t(boot_erase_page(0x08004000)); }},
+        {"F0:E4", [&] { return int64_t(boot_write_flash(0x08004000, data.data(), 1024)); }},
+        {"F0:0A", [] { return int64_t(boot_update_init()); }},
+    };
+    for (const Row &row : rows) {
+        ASSERT_EQ(board.sim().control(std::string("set-short-command ") + row.command + ":256"), "ok");
+        EXPECT_EQ(row.call(), 0) << row.command;
+    }
+}
+
 TEST_F(FileCommands, WriteOfNothingWritesAnEmptyFileAndReturnsZero)
 {
     const size_t writesBefore = board.drives().writes.size();

@@ -167,11 +167,15 @@ void FuseBoard::stop()
         channel_ = -1;
     }
     // The simulator unmounts as it ends; this covers one that was killed.
-    if (stillMounted()) {
-        pid_t helper = spawn({"fusermount3", "-u", "-z", mountPoint_}, -1);
-        if (helper > 0)
-            waitpid(helper, nullptr, 0);
-    }
+    if (stillMounted())
+        detach();
+}
+
+void FuseBoard::detach()
+{
+    pid_t helper = spawn({"fusermount3", "-u", "-z", mountPoint_}, -1);
+    if (helper > 0)
+        waitpid(helper, nullptr, 0);
 }
 
 void report_unusable_fuse(const FuseBoard &board)

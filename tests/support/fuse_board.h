@@ -30,6 +30,9 @@ public:
     // The simulator's count of what crossed its link ("traffic"), by name: "status-bytes", ...;
     // empty when it did not answer.
     std::map<std::string, uint64_t> traffic();
+    // Detaches the mount lazily, as a desktop does with a board that was pulled: the mount folder
+    // is a bare folder again at once, and the simulator ends once nothing holds its mount.
+    void detach();
 
 private:
     std::string readLine(int timeoutMs);

@@ -70,17 +70,21 @@ uint64_t InProcessDrives::volumeId(const std::string &root)
     return d && name.empty() ? d->volume : 0;
 }
 
-int64_t InProcessDrives::readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length)
+int64_t InProcessDrives::readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                                      uint64_t volume)
 {
     reads.push_back({path, offset, buffer, length});
     std::string name;
     SimDrive *d = driveOf(path, &name);
-    if (!d || !d->board || !d->board->hasFile(name))
+    if (!d || !d->board || !d->board->hasFile(name) || (volume != kAnyVolume && volume != d->volume))
         return -1;
     return static_cast<int64_t>(d->board->readFile(name, offset, buffer, length));
 }
 
-int64_t InProcessDrives::writeCommandFile(const std::string &path, const uint8_t *data, size_t length)
+// As on Linux: the part of a file that the board took counts, and a file for another volume is
+// not made at all.
+int64_t InProcessDrives::writeCommandFile(const std::string &path, const uint8_t *data, size_t length,
+                                          uint64_t volume)
 {
     writes.push_back(path);
     std::string name;
@@ -93,9 +97,9 @@ int64_t InProcessDrives::writeCommandFile(const std::string &path, const uint8_t
         d->failWrites = true;
     else if (d && d->writesLeft > 0)
         --d->writesLeft;
-    if (!d || !d->board || d->failWrites || !d->board->writeCommandFile(name, data, length))
+    if (!d || !d->board || d->failWrites || volume != d->volume)
         return -1;
-    return static_cast<int64_t>(length);
+    return d->board->writeCommandFile(name, data, length);
 }
 
 InProcessBoard::InProcessBoard()

@@ -46,8 +46,9 @@ public:
     bool isRemovable(const std::string &root) override;
     std::string volumeLabel(const std::string &root) override;
     uint64_t volumeId(const std::string &root) override;
-    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length) override;
-    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length) override;
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                         uint64_t volume) override;
+    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override;
 
 private:
     // The drive holding `path` and the file name within it; nullptr when none.

@@ -13,6 +13,11 @@ bool blockIsFramed(const uint8_t *block)
     return block[0] == 0x5A && block[510] == (crc >> 8) && block[511] == (crc & 0xFF);
 }
 
+bool carries(const uint8_t *block, const BoardModel::Command &command)
+{
+    return block[1] == command.commandClass && block[2] == command.command;
+}
+
 } // namespace
 
 BoardModel::BoardModel() : reply_(kInfoBlockOffset, 0), info_(kInfoBlockSize, 0)
@@ -101,7 +106,7 @@ uint64_t BoardModel::fileSize(const std::string &name) const
     if (name == kDumpFile)
         return dumpSize_;
     auto file = commandFiles_.find(name);
-    return file == commandFiles_.end() ? 0 : file->second.size();
+    return file == commandFiles_.end() ? 0 : file->second.bytes.size();
 }
 
 size_t BoardModel::readFile(const std::string &name, uint64_t offset, uint8_t *buffer, size_t length)
@@ -119,7 +124,7 @@ size_t BoardModel::readFile(const std::string &name, uint64_t offset, uint8_t *b
             buffer[i] = at < kInfoBlockOffset ? reply_[at] : info_[at - kInfoBlockOffset];
         }
     } else {
-        std::memcpy(buffer, commandFiles_[name].data() + offset, n);
+        std::memcpy(buffer, commandFiles_[name].bytes.data() + offset, n);
     }
     return n;
 }
@@ -130,28 +135,63 @@ bool BoardModel::isCommandFileName(const std::string &name)
            && name.compare(4, 4, ".CMD") == 0;
 }
 
-bool BoardModel::writeCommandFile(const std::string &name, const uint8_t *data, size_t length, uint64_t offset)
+BoardModel::FileFault BoardModel::faultOf(const uint8_t *block) const
+{
+    FileFault fault;
+    if (shortCommand_ && carries(block, shortCommand_->command))
+        fault.takenBytes = shortCommand_->bytes;
+    fault.carriedOut = !(droppedCommand_ && carries(block, *droppedCommand_));
+    return fault;
+}
+
+int64_t BoardModel::writeCommandFile(const std::string &name, const uint8_t *data, size_t length, uint64_t offset)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!isCommandFileName(name) || offset % kBlockSize != 0 || length % kBlockSize != 0)
-        return false;
-    for (size_t at = 0; at < length; at += kBlockSize)
+        return -1;
+    // A write from the start begins the file anew, and its first block decides the file's fault.
+    FileFault fault;
+    const auto found = commandFiles_.find(name);
+    if (offset == 0 && length)
+        fault = faultOf(data);
+    else if (offset != 0 && found != commandFiles_.end())
+        fault = found->second.fault;
+    const uint64_t room = offset < fault.takenBytes ? fault.takenBytes - offset : 0;
+    const size_t taken = size_t(std::min<uint64_t>(length, room));
+    if (length && !taken)
+        return -1;
+    const size_t wholeBlocks = taken / kBlockSize * kBlockSize;
+    for (size_t at = 0; at < wholeBlocks; at += kBlockSize)
         if (!blockIsFramed(data + at))
-            return false;
+            return -1;
 
-    std::vector<uint8_t> &file = commandFiles_[name];
+    CommandFile &file = commandFiles_[name];
     if (offset == 0)
-        file.clear();
-    file.resize(std::max<uint64_t>(file.size(), offset + length));
-    std::copy(data, data + length, file.begin() + static_cast<std::ptrdiff_t>(offset));
-    for (size_t at = 0; at < length; at += kBlockSize) {
+        file = CommandFile{{}, fault};
+    file.bytes.resize(std::max<uint64_t>(file.bytes.size(), offset + taken));
+    std::copy(data, data + taken, file.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (!fault.carriedOut)
+        return int64_t(taken);
+    for (size_t at = 0; at < wholeBlocks; at += kBlockSize) {
         const uint8_t *block = data + at;
         accepted_.emplace_back(block, block + kBlockSize);
         auto handler = handlers_.find({block[1], block[2]});
         if (handler != handlers_.end())
             handler->second(block);
     }
-    return true;
+    return int64_t(taken);
+}
+
+void BoardModel::setShortCommand(std::optional<ShortCommand> fault)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    shortCommand_ = fault;
+}
+
+void BoardModel::setDroppedCommand(std::optional<Command> command)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    droppedCommand_ = command;
 }
 
 void BoardModel::setCommandHandler(uint8_t commandClass, uint8_t command, CommandHandler handler)

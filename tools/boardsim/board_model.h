@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,9 +57,27 @@ public:
     static bool isCommandFileName(const std::string &name);
     // Data written to a command file at `offset` (0 starts the file anew; no data leaves it empty).
     // The blocks of this write are carried out in order. They must be whole blocks that start with
-    // 0x5A and carry their CRC; a write with a bad block is refused whole (returns false) and
-    // changes nothing.
-    bool writeCommandFile(const std::string &name, const uint8_t *data, size_t length, uint64_t offset = 0);
+    // 0x5A and carry their CRC; a write with a bad block is refused whole and changes nothing.
+    // Returns the bytes taken: `length`, or fewer under a short-command fault; -1 when refused.
+    int64_t writeCommandFile(const std::string &name, const uint8_t *data, size_t length, uint64_t offset = 0);
+
+    // ---- faults of the board's side, for tests ----
+    // Bytes 1 and 2 of a block.
+    struct Command {
+        uint8_t commandClass;
+        uint8_t command;
+    };
+    struct ShortCommand {
+        Command command;
+        size_t bytes;
+    };
+    // Every command file whose first block is the command is taken only up to `bytes` bytes and
+    // the rest of its writes is refused; of the part taken, only the whole blocks are carried out,
+    // as by a drive that failed part way through a file. nullopt: off.
+    void setShortCommand(std::optional<ShortCommand> fault);
+    // Every command file whose first block is the command is taken whole, and none of its blocks is
+    // carried out. nullopt: off.
+    void setDroppedCommand(std::optional<Command> command);
 
     // ---- extension points ----
     using CommandHandler = std::function<void(const uint8_t *block)>;
@@ -71,20 +90,34 @@ public:
     void setDumpSource(DumpSource source, uint64_t size);
     void setDumpContents(std::vector<uint8_t> contents);
 
-    // Every block the board accepted, in order, for tests that check what went out.
+    // Every block the board carried out, in order, for tests that check what went out.
     const std::vector<std::vector<uint8_t>> &acceptedBlocks() const;
     void clearAcceptedBlocks();
 
     std::recursive_mutex &mutex() const;
 
 private:
+    // What becomes of a command file's writes, as its first block decides.
+    struct FileFault {
+        uint64_t takenBytes = UINT64_MAX; // writes from here on are refused
+        bool carriedOut = true;
+    };
+    struct CommandFile {
+        std::vector<uint8_t> bytes;
+        FileFault fault;
+    };
+
     void putText(size_t offset, size_t room, const std::string &text);
+    // The fault of a file whose first block is `block`.
+    FileFault faultOf(const uint8_t *block) const;
 
     std::vector<uint8_t> reply_;
     std::vector<uint8_t> info_;
     size_t statusSize_ = kStatusFileSize;
     std::array<uint8_t, 8> boardId_{};
-    std::map<std::string, std::vector<uint8_t>> commandFiles_;
+    std::map<std::string, CommandFile> commandFiles_;
+    std::optional<ShortCommand> shortCommand_;
+    std::optional<Command> droppedCommand_;
     std::map<std::pair<uint8_t, uint8_t>, CommandHandler> handlers_;
     DumpSource dumpSource_;
     uint64_t dumpSize_ = 0;

@@ -149,10 +149,11 @@ int fsWrite(const char *path, const char *data, size_t size, off_t offset, fuse_
     if (!BoardModel::isCommandFileName(name))
         return -EACCES;
     const LinkModel::Clock::time_point began = LinkModel::Clock::now();
-    bool accepted = model().writeCommandFile(name, reinterpret_cast<const uint8_t *>(data), size,
-                                             static_cast<uint64_t>(offset));
-    board().link().moved(name, size, began);
-    return accepted ? static_cast<int>(size) : -EIO;
+    const int64_t taken = model().writeCommandFile(name, reinterpret_cast<const uint8_t *>(data), size,
+                                                   static_cast<uint64_t>(offset));
+    board().link().moved(name, taken > 0 ? uint64_t(taken) : 0, began);
+    // A short count is the writer's to see: its next write, of the rest, is refused with EIO.
+    return taken < 0 ? -EIO : static_cast<int>(taken);
 }
 
 fuse_operations makeOperations()

@@ -3,11 +3,25 @@
 #include "bootloader_model.h"
 #include "cartridge_slot.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace {
+
+// "CC:NN" in hex, the class and command bytes of a block.
+bool parseCommand(const std::string &text, BoardModel::Command &command)
+{
+    const bool shaped = text.size() == 5 && text[2] == ':' && std::isxdigit(uint8_t(text[0]))
+                        && std::isxdigit(uint8_t(text[1])) && std::isxdigit(uint8_t(text[3]))
+                        && std::isxdigit(uint8_t(text[4]));
+    if (!shaped)
+        return false;
+    command.commandClass = uint8_t(std::stoul(text.substr(0, 2), nullptr, 16));
+    command.command = uint8_t(std::stoul(text.substr(3, 2), nullptr, 16));
+    return true;
+}
 
 bool parseBoardId(const std::string &text, std::array<uint8_t, 8> &id)
 {
@@ -49,6 +63,46 @@ void installBoardCore(SimBoard &board)
     });
 }
 
+// Faults of the board's side of the link.
+void installCommandFaults(SimBoard &board)
+{
+    BoardModel &model = board.model();
+    board.addSetting("short-command",
+                     "CC:NN:BYTES: a command file whose first block is command CC:NN (hex) is taken only up to "
+                     "BYTES bytes (decimal), the rest of its write fails; whole blocks taken are carried out "
+                     "(empty: off)",
+                     [&model](const std::string &value, std::string &reply) {
+                         BoardModel::ShortCommand fault{};
+                         if (value.empty()) {
+                             model.setShortCommand(std::nullopt);
+                             return true;
+                         }
+                         if (value.size() < 7 || value[5] != ':' || !parseCommand(value.substr(0, 5), fault.command)
+                             || !parse_size(value.substr(6), fault.bytes)) {
+                             reply = "expected CC:NN:BYTES";
+                             return false;
+                         }
+                         model.setShortCommand(fault);
+                         return true;
+                     });
+    board.addSetting("drop-command",
+                     "CC:NN: a command file whose first block is command CC:NN (hex) is taken whole and none of its "
+                     "blocks carried out (empty: off)",
+                     [&model](const std::string &value, std::string &reply) {
+                         BoardModel::Command command{};
+                         if (value.empty()) {
+                             model.setDroppedCommand(std::nullopt);
+                             return true;
+                         }
+                         if (!parseCommand(value, command)) {
+                             reply = "expected CC:NN";
+                             return false;
+                         }
+                         model.setDroppedCommand(command);
+                         return true;
+                     });
+}
+
 } // namespace
 
 bool read_setting_file(const std::string &path, std::vector<uint8_t> &bytes, std::string &reply)
@@ -80,6 +134,7 @@ bool parse_size(const std::string &text, size_t &value)
 void install_sim_modules(SimBoard &board)
 {
     installBoardCore(board);
+    installCommandFaults(board);
     install_link_model(board);
     install_cartridge_slot(board);
     install_bootloader(board);

@@ -1,0 +1,191 @@
+// Command files that reach the board only in part, and a board whose mount goes away under a
+// running save write: the workers against morquil-boardsim mounted through FUSE, so that the
+// command files take the real Linux write path.
+#include "board_detection.h"
+#include "cartridge_e2e.h"
+#include "famicom_thread.h"
+#include "fuse_board.h"
+#include "hid_transport.h"
+#include "platform.h"
+#include "update_expectations.h"
+#include "update_run.h"
+#include "worker_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+struct CartJob {
+    int32_t operation;
+    const char *script;
+    std::string file;
+    int32_t romSize;
+    int32_t ramSize;
+    int32_t ramType = 0;
+};
+
+// Mounts a fresh simulator for each case, as the only extra drive, with the Linux platform and the
+// board link as at program start.
+class FuseBoardPerCase : public ::testing::Test {
+protected:
+    // False when FUSE can't mount; the test has then failed or been skipped.
+    bool mount(const std::vector<std::string> &options)
+    {
+        drives_.reset();
+        board_.reset();
+        set_platform(nullptr);
+        hid_set_backend(nullptr);
+        deviceInfo = DeviceInfo();
+        board_ = std::make_unique<FuseBoard>(options);
+        if (!board_->mounted()) {
+            report_unusable_fuse(*board_);
+            return false;
+        }
+        drives_ = std::make_unique<ScopedEnv>("MORQUIL_EXTRA_DRIVES", board_->root());
+        return true;
+    }
+
+    void TearDown() override
+    {
+        set_platform(nullptr);
+        drives_.reset();
+        board_.reset();
+        deviceInfo = DeviceInfo();
+    }
+
+    // The cartridge worker's outcome for `job`.
+    static int runCart(const CartJob &job)
+    {
+        FamicomThread worker;
+        worker.operation = job.operation;
+        worker.scriptPath = QString(MORQUIL_RUNTIME_DIR "/mapper/") + job.script;
+        worker.fileName = QString::fromStdString(job.file);
+        worker.romSize = job.romSize;
+        worker.ramSize = job.ramSize;
+        worker.ramType = job.ramType;
+        const WorkerRun run = run_worker(worker);
+        EXPECT_TRUE(run.endsWithProgressThenError()) << run.log().join("|").toStdString();
+        return run.outcome();
+    }
+
+    std::unique_ptr<FuseBoard> board_;
+    TempDir files_;
+
+private:
+    std::unique_ptr<ScopedEnv> drives_;
+};
+
+// Each job succeeds on a sound board (unless its case says that it can't run twice); then every
+// command file of one command reaches the board only in part, and the same job must fail.
+TEST_F(FuseBoardPerCase, RunsWhoseCommandFileTheBoardTookOnlyInPartFail)
+{
+    const std::vector<std::string> gbCart = {
+        "--gb-cart", "mbc5," + write_image(files_, "gb.bin", cart_pattern(0x20000, 1)) + ",8192"};
+    const CartJob gbDump = {GB_READ_ROM, "gb_mbc5.nut", files_.file("out.gb"), 0x20000, 0x2000};
+    const std::string gbSave = write_image(files_, "gb.sav", cart_pattern(0x2000, 2));
+    // Each write a save of its own whose byte 0 reads erased: a flash save that was never erased
+    // ends the erase wait at once and is programmed over.
+    unsigned seed = 3;
+    auto flashSaveWrite = [&] {
+        std::vector<uint8_t> save = cart_pattern(0x10000, seed++);
+        save[0] = 0xFF;
+        return std::vector<int>{
+            runCart({GBA_WRITE_RAM, "gba.nut", write_image(files_, "flash.sav", save), 0x10000, 0x10000, 1})};
+    };
+    const std::string olderFirmware = files_.file("older.bin");
+    write_file_bytes(olderFirmware, older_firmware(stored_pcb02_image()));
+
+    struct Case {
+        const char *what;
+        std::vector<std::string> options;
+        std::function<std::vector<int>()> job;
+        bool runsTwice;
+        const char *fault; // short-command
+    };
+    const Case cases[] = {
+        {"bus write (bank switch)", gbCart, [&] { return std::vector<int>{runCart(gbDump)}; }, true, "02:0D:256"},
+        {"mode init (GB INIT)", gbCart, [&] { return std::vector<int>{runCart(gbDump)}; }, true, "02:01:256"},
+        {"data write (GB RAM, two of its blocks taken)", gbCart,
+         [&] { return std::vector<int>{runCart({GB_WRITE_RAM, "gb_mbc5.nut", gbSave, 0x20000, 0x2000})}; }, true,
+         "02:0C:1024"},
+        {"flash-save erase",
+         {"--gba-cart", write_image(files_, "gba.bin", cart_pattern(0x10000, 9)) + ",flash64k", "--erase-ms", "100"},
+         flashSaveWrite, true, "03:07:256"},
+        {"bootloader page checksum",
+         {"--label", "QRD_PCB02_FW305", "--version", "305", "--bootloader", "msc:BOOT_QRD_V2_400", "--flash-chip",
+          "pcb02", "--flash-file", olderFirmware},
+         [] { return run_update().outcomes; }, false, "F0:E2:256"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!mount(c.options))
+            return;
+        if (c.runsTwice)
+            ASSERT_EQ(c.job(), std::vector<int>{1});
+        ASSERT_EQ(board_->control(std::string("set-short-command ") + c.fault), "ok");
+        EXPECT_EQ(c.job(), std::vector<int>{0});
+    }
+}
+
+// The Linux platform, except that the board's mount is detached lazily right before the command
+// file whose first block `picked` chooses is written: after the link's volume check, before the
+// file's open.
+class DetachBeforeCommandFile : public Platform {
+public:
+    DetachBeforeCommandFile(Platform &real, FuseBoard &board, std::function<bool(const uint8_t *)> picked)
+        : real_(real), board_(board), picked_(std::move(picked))
+    {
+    }
+    bool detached() const { return detached_; }
+
+    std::vector<std::string> driveRoots() override { return real_.driveRoots(); }
+    bool isRemovable(const std::string &root) override { return real_.isRemovable(root); }
+    std::string volumeLabel(const std::string &root) override { return real_.volumeLabel(root); }
+    uint64_t volumeId(const std::string &root) override { return real_.volumeId(root); }
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                         uint64_t volume) override
+    {
+        return real_.readUncached(path, offset, buffer, length, volume);
+    }
+    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override
+    {
+        if (!detached_ && length && picked_(data)) {
+            board_.detach();
+            detached_ = true;
+        }
+        return real_.writeCommandFile(path, data, length, volume);
+    }
+
+private:
+    Platform &real_;
+    FuseBoard &board_;
+    std::function<bool(const uint8_t *)> picked_;
+    bool detached_ = false;
+};
+
+TEST_F(FuseBoardPerCase, SaveWriteToABoardDetachedUnderItFailsAndLeavesNoFileInTheMountFolder)
+{
+    if (!mount({"--gba-cart", write_image(files_, "gba.bin", cart_pattern(0x10000, 1)) + ",sram"}))
+        return;
+    const std::string save = write_image(files_, "in.sav", cart_pattern(0x8000, 2));
+    // The last 4 KiB of the save: a file that lands anywhere but on the board would end the run
+    // as a success.
+    DetachBeforeCommandFile detaching(platform(), *board_, [](const uint8_t *block) {
+        return block[1] == 0x03 && block[2] == 0x10 && block[4] == 0x00 && block[5] == 0x70;
+    });
+    set_platform(&detaching);
+
+    EXPECT_EQ(runCart({GBA_WRITE_RAM, "gba.nut", save, 0x10000, 0x8000}), 0);
+
+    set_platform(nullptr);
+    ASSERT_TRUE(detaching.detached());
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(board_->root()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+} // namespace
