@@ -5,13 +5,9 @@
 #include <QIcon>
 #include <QTranslator>
 
-#include <csignal>
-
 int main(int argc, char *argv[])
 {
-    // A file that reaches the size limit then fails its write, which the program reports and
-    // undoes, instead of the signal ending the program with half a file on disk.
-    std::signal(SIGXFSZ, SIG_IGN);
+    ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setStyle("fusion");
 

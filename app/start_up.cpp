@@ -5,6 +5,13 @@
 #include <QIcon>
 #include <QTranslator>
 
+#include <csignal>
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 QString translationFileIn(const QString &folder)
 {
     const QString chinese = folder + "/zqm_chs.qm";

@@ -113,6 +113,11 @@ void FamicomThread::run()
     shortWrite = false;
     verifyMismatchAt = -1;
 
+    // A dump into a FIFO or a device node is refused before the board does any work for it.
+    const QFileInfo chosen(fileName);
+    if (is_read_operation(operation) && chosen.exists() && !chosen.isFile())
+        return fail(tr("The chosen file is not a regular file; nothing was saved."));
+
     if (!detect_device())
         return fail(tr("Can not found device."));
     // A bootloader answers no cartridge command: a dump would save bytes that came from nowhere.

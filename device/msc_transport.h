@@ -27,7 +27,8 @@ int32_t read_dump_file(uint32_t offset, uint8_t *buffer, uint32_t length);
 // One fresh open and one read past the page cache; bytes delivered, 0 on failure or null buffer.
 int32_t read_file_unbuffered(const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset);
 
-// The user's files, with ordinary cached access. Bytes read / written; 0 on failure. A write
-// replaces the file whole or, when it fails, leaves an earlier file untouched.
+// The user's files, with ordinary cached access. Bytes read / written; 0 on failure and for
+// anything but a regular file. A write goes through symbolic links to their target and replaces it
+// whole or, when it fails, leaves an earlier file untouched (write_plain_file).
 int32_t read_file_at(const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset);
 int32_t write_file_whole(const std::string &path, const uint8_t *buffer, uint32_t length);

@@ -51,8 +51,11 @@ Platform &platform();
 // Installs `replacement` (nullptr restores Linux). Not while the board is in use.
 void set_platform(Platform *replacement);
 
-// The user's own files, with ordinary cached access. Bytes moved; -1 on failure. A write replaces
-// the file at `path` whole, or on failure leaves it as it was and no other file beside it.
+// The user's own files, with ordinary cached access. Bytes moved; -1 on failure, also at once for
+// anything but a regular file (a FIFO, a device node). A write reaches the end of a chain of
+// symbolic links and leaves the links as they are; it replaces that file whole, or on failure leaves
+// it as it was and no other file beside it. An existing file whose folder takes no new file is
+// overwritten in place instead.
 int64_t read_plain_file(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length);
 int64_t write_plain_file(const std::string &path, const uint8_t *data, size_t length);
 

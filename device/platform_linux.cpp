@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -325,9 +326,15 @@ void set_platform(Platform *replacement)
 
 int64_t read_plain_file(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: a FIFO would otherwise wait here for a writer that never comes.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
     size_t done = 0;
     int64_t result = 0;
     while (done < length) {
@@ -368,23 +375,92 @@ int createReplacement(const std::string &path, std::string *name)
     return -1;
 }
 
+// Where a write to `path` must land: `path` itself or, when it is a symbolic link, the end of its
+// chain of links (a relative one read from the link's own folder), which need not exist yet.
+// Empty when the chain does not end.
+std::string linkTarget(std::string path)
+{
+    constexpr int kMaxLinksFollowed = 40; // the kernel's own limit
+    for (int followed = 0; followed < kMaxLinksFollowed; ++followed) {
+        struct stat entry;
+        if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<size_t>(n) == sizeof target)
+            return std::string();
+        const std::string text(target, static_cast<size_t>(n));
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+        path = text[0] == '/' ? text : folder + text;
+    }
+    return std::string();
+}
+
+// The folder refused the new file or its rename (no write permission, or a sticky folder whose
+// file belongs to another user), while the file itself may still take a write.
+bool folderRefused(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// Room for `size` bytes in the file fd of `earlierSize` bytes. On failure the file is as it was.
+bool reserve(int fd, off_t earlierSize, off_t size)
+{
+    if (size <= earlierSize || ::posix_fallocate(fd, earlierSize, size - earlierSize) == 0)
+        return true;
+    // Whatever part of the room was made goes again.
+    while (::ftruncate(fd, earlierSize) != 0 && errno == EINTR) {
+    }
+    return false;
+}
+
+// An existing file overwritten where it lies. Not whole-or-nothing, so the room is made first: a
+// full disk or the file size limit then fails the write before any byte of the file changed.
+int64_t overwriteInPlace(const std::string &path, const uint8_t *data, size_t length)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const off_t size = static_cast<off_t>(length);
+    struct stat opened;
+    bool written = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && reserve(fd, opened.st_size, size) &&
+                   writeAll(fd, data, length) == length && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    return written ? static_cast<int64_t>(length) : -1;
+}
+
 } // namespace
 
 // Replaced whole or not at all: the data goes to a new file in the same folder, is flushed to the
 // disk, and only then takes the target's name. On any failure the new file is removed again and an
 // earlier file at `path` keeps its contents, so a full disk or a pulled stick never leaves half a
-// dump where a good one was.
+// dump where a good one was. A link is written through to its target and stays a link. An existing
+// file in a folder that takes no new file is overwritten in place instead.
 int64_t write_plain_file(const std::string &path, const uint8_t *data, size_t length)
 {
-    std::string replacement;
-    int fd = createReplacement(path, &replacement);
-    if (fd < 0)
+    const std::string target = linkTarget(path);
+    if (target.empty())
         return -1;
+    struct stat existing;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // A rename would put a plain file in place of a FIFO or a device node.
+    if (exists && !S_ISREG(existing.st_mode))
+        return -1;
+    std::string replacement;
+    int fd = createReplacement(target, &replacement);
+    if (fd < 0)
+        return exists && folderRefused(errno) ? overwriteInPlace(target, data, length) : -1;
     bool written = writeAll(fd, data, length) == length && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
-    if (!written || ::rename(replacement.c_str(), path.c_str()) != 0) {
+    if (!written) {
         ::unlink(replacement.c_str());
         return -1;
+    }
+    if (::rename(replacement.c_str(), target.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(replacement.c_str());
+        return exists && folderRefused(renameError) ? overwriteInPlace(target, data, length) : -1;
     }
     return static_cast<int64_t>(length);
 }

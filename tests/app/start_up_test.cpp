@@ -1,4 +1,5 @@
 #include "start_up.h"
+#include "temp_dir.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -6,6 +7,13 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,4 +77,31 @@ TEST(StartUp, TheIconComesInSixSizes)
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, QList<int>({16, 32, 48, 64, 128, 256}));
     EXPECT_EQ(icon.pixmap(256).size(), QSize(256, 256));
+}
+
+// After the start-up, a write past the file size limit fails and the program goes on: the limit's
+// signal would otherwise end it. Shown in a child process that starts from the default handling.
+TEST(StartUp, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)
+{
+    TempDir dir;
+    const int fd = open(dir.file("dump.gb").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        ignoreFileSizeSignal();
+        const rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const char byte = 0x5A;
+        const bool failed = pwrite(fd, &byte, 1, 4096) < 0 && errno == EFBIG;
+        _exit(failed ? 0 : 1);
+    }
+    close(fd);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write past the limit did not fail";
 }

@@ -11,11 +11,17 @@
 #include <sqstdio.h>
 
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +37,31 @@ std::string write_file(const std::string &path, const std::vector<uint8_t> &byte
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
+
+// For its lifetime the process writes no file past `bytes`; a write that would fails instead of
+// ending the process, as in the program, which ignores SIGXFSZ. The limit is the process's, not a
+// forked child's: the worker runs on a thread of its own, which a fork would not carry safely.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &earlier_);
+        earlierHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lower = {bytes, earlier_.rlim_max};
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &earlier_);
+        std::signal(SIGXFSZ, earlierHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit earlier_ = {};
+    void (*earlierHandler_)(int) = SIG_DFL;
+};
 
 class FamicomThreadTest : public ::testing::Test {
 protected:
@@ -69,6 +100,26 @@ protected:
     {
         WorkerRun result = run_worker(worker);
         EXPECT_TRUE(result.endsWithProgressThenError());
+        return result;
+    }
+
+    // A run whose file is the FIFO `fifo`: should the run wait on opening it, a writer opened after
+    // a while lets it go on, and the test fails instead of hanging.
+    WorkerRun runOnFifo(const std::string &fifo)
+    {
+        std::promise<void> ended;
+        std::future<void> end = ended.get_future();
+        bool waited = false;
+        std::thread watchdog([&] {
+            if (end.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+                return;
+            waited = true;
+            ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+        });
+        WorkerRun result = run();
+        ended.set_value();
+        watchdog.join();
+        EXPECT_FALSE(waited) << "the run waited on the FIFO";
         return result;
     }
 
@@ -525,6 +576,72 @@ TEST_F(FamicomThreadTest, GbaSaveTypeAndSizeChooseTheSaveHandlers)
         run();
         EXPECT_EQ(cartOps.gbaSaveRead, c.reader);
     }
+}
+
+// A dump into a FIFO, also behind a link, is refused before the board is asked anything; the FIFO
+// stays what it was.
+TEST_F(FamicomThreadTest, DumpIntoAFifoIsRefusedBeforeTheBoardIsAsked)
+{
+    const std::string fifo = dir.file("pipe.sav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_symlink(fifo, dir.file("link.sav"));
+    script("function cpu_dump(ctx, a, b) {} function save_dump(ctx, a, b) {}");
+    struct Case {
+        int32_t operation;
+        const char *file;
+    } cases[] = {{GB_READ_ROM, "pipe.sav"}, {GB_READ_RAM, "link.sav"}, {GBA_READ_ROM, "link.sav"},
+                 {GBA_READ_RAM, "pipe.sav"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.operation << " " << c.file);
+        worker.operation = c.operation;
+        worker.ramSize = 0x2000;
+        worker.fileName = QString::fromStdString(dir.file(c.file));
+        board.drives().reads.clear();
+        board.drives().writes.clear();
+        const WorkerRun result = runOnFifo(fifo);
+        EXPECT_EQ(result.outcome(), 0);
+        EXPECT_EQ(result.log(), QStringList{"The chosen file is not a regular file; nothing was saved."});
+        EXPECT_TRUE(board.drives().reads.empty());
+        EXPECT_TRUE(board.drives().writes.empty());
+        EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    }
+}
+
+// A save to write that comes from a FIFO fails as an unreadable file would, without waiting for a
+// writer.
+TEST_F(FamicomThreadTest, SaveFromAFifoFailsWithoutWaiting)
+{
+    const std::string fifo = dir.file("pipe.sav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    insertGba("sram", rom);
+    script("function save_write(ctx, a, b) {}");
+    worker.fileName = QString::fromStdString(fifo);
+    worker.ramSize = 0x2000;
+    for (int32_t operation : {GB_WRITE_RAM, GBA_WRITE_RAM}) {
+        SCOPED_TRACE(operation);
+        worker.operation = operation;
+        const WorkerRun result = runOnFifo(fifo);
+        EXPECT_EQ(result.outcome(), 0);
+        EXPECT_EQ(result.log(), (QStringList{"Read file :" + worker.fileName, "Read File error."}));
+    }
+}
+
+// A dump whose file the drive does not take whole (here the file size limit; a full drive alike)
+// fails, and an earlier file of that name keeps every byte.
+TEST_F(FamicomThreadTest, DumpWhoseFileCannotBeWrittenFailsAndKeepsTheEarlierFile)
+{
+    script("function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x8000); }");
+    const std::vector<uint8_t> earlier(0x1000, 0xE5);
+    write_file(worker.fileName.toStdString(), earlier);
+    WorkerRun result;
+    {
+        FileSizeLimit limit(0x4000); // half the dump
+        result = run();
+    }
+    EXPECT_EQ(result.outcome(), 0);
+    EXPECT_EQ(result.log().last(), "Save file error.");
+    EXPECT_EQ(file_bytes(worker.fileName.toStdString()), earlier);
+    EXPECT_EQ(run().outcome(), 1) << "the same dump without the limit";
 }
 
 } // namespace

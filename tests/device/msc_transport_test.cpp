@@ -3,17 +3,23 @@
 #include "msc_transport.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kRoot = InProcessBoard::kRoot;
 
@@ -213,12 +219,30 @@ TEST(CommandFilesWithoutDrive, BeforeAnyDetectionNothingGoesAnywhere)
     EXPECT_TRUE(board.drives().reads.empty());
 }
 
+// Capabilities belong to a thread: the calling one gives up all of them, so that root's right to
+// pass over permission bits is gone for it alone and a folder's bits hold for it as for any user.
+void drop_capabilities_of_this_thread()
+{
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2] = {};
+    ASSERT_EQ(syscall(SYS_capset, &header, none), 0);
+}
+
 class UserFiles : public ::testing::Test {
 protected:
     std::vector<uint8_t> contents(const std::string &path)
     {
         std::ifstream in(path, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::vector<std::string> names(const std::string &folder)
+    {
+        std::vector<std::string> found;
+        for (const auto &entry : fs::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     TempDir dir;
@@ -277,6 +301,120 @@ TEST_F(UserFiles, WriteCutShortLeavesTheEarlierFileAndNoOtherFile)
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A link is written through to the end of its chain and stays a link: a relative link is read from
+// its own folder, and a link to nothing yet creates its target.
+TEST_F(UserFiles, WriteThroughALinkReachesItsTargetAndKeepsTheLink)
+{
+    struct Link {
+        const char *name;
+        const char *target; // "@/" stands for the test's folder, making the target absolute
+    };
+    struct Case {
+        const char *what;
+        std::vector<Link> links;
+        const char *reached; // the file that must hold the data
+        bool reachedExists;
+    } cases[] = {
+        {"link beside its target", {{"out.sav", "game.sav"}}, "game.sav", true},
+        {"chain through folders", {{"out.sav", "@/links/mid.sav"}, {"links/mid.sav", "../saves/game.sav"}},
+         "saves/game.sav", true},
+        {"link to nothing yet", {{"out.sav", "saves/new.sav"}}, "saves/new.sav", false},
+    };
+    const std::vector<uint8_t> data = pattern(100);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir scratch;
+        fs::create_directory(scratch.file("links"));
+        fs::create_directory(scratch.file("saves"));
+        auto target = [&](const Link &link) {
+            const std::string text = link.target;
+            return text.rfind("@/", 0) == 0 ? scratch.path() + text.substr(1) : text;
+        };
+        for (const Link &link : c.links)
+            fs::create_symlink(target(link), scratch.file(link.name));
+        if (c.reachedExists)
+            std::ofstream(scratch.file(c.reached)) << std::string(3000, 'e');
+
+        EXPECT_EQ(write_file_whole(scratch.file("out.sav"), data.data(), 100), 100);
+        EXPECT_EQ(contents(scratch.file(c.reached)), data);
+        for (const Link &link : c.links) {
+            EXPECT_TRUE(fs::is_symlink(scratch.file(link.name))) << link.name;
+            std::error_code notALink;
+            EXPECT_EQ(fs::read_symlink(scratch.file(link.name), notALink).string(), target(link));
+        }
+    }
+}
+
+// An existing file stays writable where its folder takes no new file: a read-only folder refuses
+// the new file beside it, a shared (sticky) folder of another user the rename over it.
+TEST_F(UserFiles, ExistingFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    constexpr uid_t kAnotherUser = 4242;
+    struct Case {
+        const char *what;
+        mode_t folderMode;
+        mode_t fileMode;
+        bool ownedByAnother; // the folder and the file belong to another user
+        size_t later;        // bytes written over the earlier 3000
+    } cases[] = {
+        {"read-only folder", 0555, 0640, false, 5000},
+        {"shared folder", 01777, 0666, true, 100},
+    };
+    std::vector<std::string> unshown;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.file(c.what);
+        const std::string path = folder + "/game.sav";
+        ASSERT_TRUE(fs::create_directory(folder));
+        ASSERT_EQ(write_file_whole(path, pattern(3000).data(), 3000), 3000);
+        ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+        const auto giveAway = [](const std::string &name) {
+            return chown(name.c_str(), kAnotherUser, kAnotherUser) == 0;
+        };
+        if (c.ownedByAnother && !(giveAway(path) && giveAway(folder))) {
+            unshown.push_back(c.what); // only root can give files away
+            continue;
+        }
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+
+        const std::vector<uint8_t> later(c.later, 0x3C);
+        bool replaceable = true;
+        int32_t written = -1;
+        std::thread([&] {
+            drop_capabilities_of_this_thread();
+            // A folder that lets its file go would let the file be replaced, and show nothing here.
+            replaceable = unlink(path.c_str()) == 0;
+            if (!replaceable)
+                written = write_file_whole(path, later.data(), uint32_t(later.size()));
+        }).join();
+        chmod(folder.c_str(), 0755);
+        ASSERT_FALSE(replaceable) << "the folder takes changes: the test shows nothing";
+
+        EXPECT_EQ(written, int32_t(later.size()));
+        EXPECT_EQ(contents(path), later);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(names(folder), std::vector<std::string>{"game.sav"});
+    }
+    if (!unshown.empty())
+        GTEST_SKIP() << "not shown without root: " << unshown.front();
+}
+
+// Only a regular file is written: a FIFO, also one behind a link, stays what it is.
+TEST_F(UserFiles, WriteOntoAFifoIsRefusedAndLeavesIt)
+{
+    const std::string fifo = dir.file("pipe.sav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("pipe.sav", dir.file("link.sav"));
+    const std::vector<uint8_t> data = pattern(64);
+    for (const char *name : {"pipe.sav", "link.sav"})
+        EXPECT_EQ(write_file_whole(dir.file(name), data.data(), 64), 0) << name;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.sav")));
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"link.sav", "pipe.sav"}));
 }
 
 TEST_F(UserFiles, ReadsAtOffsets)

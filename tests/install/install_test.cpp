@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -23,6 +24,17 @@ std::string contents(const fs::path &path)
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// Whether process `pid` ignores `signal`, as the SigIgn mask of its status tells.
+bool ignores(qint64 pid, int signal)
+{
+    std::istringstream status(contents("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }
 
 // Runs a program to its end: its exit code, or -1 when it could not be started; `output` gets
@@ -149,6 +161,9 @@ TEST_F(Installed, ProgramStartedThroughTheLinkFindsItsOwnFolder)
     }
     EXPECT_TRUE(mapped) << "the program did not load " << translation << "; it printed: "
                         << program.readAll().toStdString();
+    // Set by main() before the translation: a write past the file size limit then fails instead of
+    // ending the program.
+    EXPECT_TRUE(ignores(program.processId(), SIGXFSZ));
     program.terminate();
     program.waitForFinished();
 }
