@@ -74,7 +74,7 @@ int decode_gba_header(const uint8_t *data, GbaCartInfo *info)
         return 1;
     const QString code = QString::fromUtf8(codeBytes, GAME_CODE_WIDTH);
 
-    // First match in list order wins.
+    // The first record in list order that lists the whole code wins.
     for (const GameListRecord &record : gbaGameList) {
         if (!field_text(record.codes).split(QLatin1String(", ")).contains(code))
             continue;
