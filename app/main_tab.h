@@ -60,7 +60,7 @@ public slots:
 
 private:
     void startOperation(const OperationButton &button);
-    uint32_t probeFlashChip();
+    int32_t probeFlashChip();
     bool readHeaderArea(int32_t (*modeInit)(), CartReadFn CartOps::*reader, uint8_t *buffer);
     void printGbInfo(const GbCartInfo &cart);
     void printGbaInfo(const GbaCartInfo &cart);

@@ -42,6 +42,8 @@ const OperationButton flashStart = {
 
 // CFI reply of a chip whose data come 16 bits wide: one entry in every second byte.
 constexpr int kCfiQ = 0x20, kCfiR = 0x22, kCfiY = 0x24, kCfiSizeCode = 0x4E;
+// The chip sizes a GB flash cartridge can hold, as CFI size codes (2^n bytes): 32 KiB to 128 MiB.
+constexpr int kSmallestSizeCode = 15, kLargestSizeCode = 27;
 
 } // namespace
 
@@ -72,10 +74,11 @@ void MainTab::startOperation(const OperationButton &button)
     const bool gba = settings->sysType == SYSTYPE_GBA;
     thread->operation = gba ? button.gbaOperation : button.gbOperation;
     if (thread->operation == GB_WRITE_FLASH) {
-        const uint32_t chipSize = probeFlashChip();
+        thread->flashChipSize = probeFlashChip();
         // Written past its end, the image would wrap around onto its own start.
-        if (chipSize != 0 && QFileInfo(fileName).size() > chipSize) {
-            info(tr("The image is larger than the flash chip (%1 KB); nothing was erased.").arg(chipSize / 1024));
+        if (thread->flashChipSize != 0 && QFileInfo(fileName).size() > thread->flashChipSize) {
+            info(tr("The image is larger than the flash chip (%1 KB); nothing was erased.")
+                     .arg(thread->flashChipSize / 1024));
             console->printSeparator();
             boardUse().release(BoardUse::CartridgeTab);
             return;
@@ -128,7 +131,7 @@ bool MainTab::setupThread(QString fileName)
 
 // Asks the GB flash chip for its CFI table: a chip that answers 16 bits wide gets 16-bit writes.
 // Returns the chip's size in bytes when its answer gave one, else 0.
-uint32_t MainTab::probeFlashChip()
+int32_t MainTab::probeFlashChip()
 {
     const int32_t queryAddress = 0x00AA, queryCommand = 0x98;
     const int32_t resetAddress = 0x0000, resetCommand = 0xF0;
@@ -142,9 +145,10 @@ uint32_t MainTab::probeFlashChip()
         thread->flash16Bit = 1;
         info(tr("Flash chip is 16bit width"));
         const int sizeCode = reply[kCfiSizeCode];
-        if (sizeCode >= 20 && sizeCode <= 27) {
-            info(tr("Flash chip size is :") + QString::number((1u << sizeCode) / 1024) + tr("KB"));
-            return 1u << sizeCode;
+        if (sizeCode >= kSmallestSizeCode && sizeCode <= kLargestSizeCode) {
+            const int32_t size = int32_t(1) << sizeCode;
+            info(tr("Flash chip size is :") + QString::number(size / 1024) + tr("KB"));
+            return size;
         }
     } else {
         info(tr("Flash chip is 8bit width"));

@@ -156,6 +156,11 @@ void FamicomThread::run()
         }
         size = static_cast<int32_t>(fileSize);
         romSize = size;
+        // Written past the chip's end, the image would wrap around onto its own start.
+        if (operation == GB_WRITE_FLASH && flashChipSize > 0 && size > flashChipSize) {
+            return fail(tr("The image is larger than the flash chip (%1 KB); nothing was erased.")
+                            .arg(flashChipSize / 1024));
+        }
         // Every chunk would travel enciphered with a key the board does not hold, and be programmed
         // wrong; refused before the script gets to erase the chip.
         if (operation == GB_WRITE_FLASH && !board_id_known())

@@ -32,6 +32,9 @@ public:
     int32_t ramSize = 0;
     int32_t ramType = 0;
     int32_t flash16Bit = 0;
+    // Size of the GB flash chip in bytes as its CFI answer gave it, 0 when unknown; written before
+    // every GB flash run.
+    int32_t flashChipSize = 0;
     int32_t position = 0;
     bool checkType = false;
     uint8_t *buffer = nullptr;

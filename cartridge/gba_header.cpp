@@ -1,5 +1,7 @@
 #include "gba_header.h"
 
+#include <QStringList>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -66,14 +68,15 @@ int decode_gba_header(const uint8_t *data, GbaCartInfo *info)
         return 0;
 
     const char *codeBytes = reinterpret_cast<const char *>(data + GAME_CODE_OFFSET);
-    const QString code = QString::fromUtf8(codeBytes, int(strnlen(codeBytes, GAME_CODE_WIDTH)));
-
-    // A blank code (repros, homebrew) names no game; as a substring it would match every record.
-    if (code.isEmpty())
+    // A code cut short by a zero byte (repros, homebrew; blank when the first byte is zero) names
+    // no game: as part of a record's codes it would pick some unrelated game and its save type.
+    if (strnlen(codeBytes, GAME_CODE_WIDTH) < GAME_CODE_WIDTH)
         return 1;
-    // First match in list order wins.
+    const QString code = QString::fromUtf8(codeBytes, GAME_CODE_WIDTH);
+
+    // The first record in list order that lists the whole code wins.
     for (const GameListRecord &record : gbaGameList) {
-        if (!field_text(record.codes).contains(code))
+        if (!field_text(record.codes).split(QLatin1String(", ")).contains(code))
             continue;
         info->title = field_text(record.title);
         info->year = field_text(record.year);

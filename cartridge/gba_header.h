@@ -49,5 +49,6 @@ constexpr int GBA_HEADER_SIZE = 0xB0;
 
 // `data` holds at least GBA_HEADER_SIZE bytes from cartridge address 0. Returns 0 when the
 // logo doesn't match, leaving `info` untouched; else 1, with `info` filled from the first list
-// record holding the game code, or untouched when no record holds it or the code is blank.
+// record listing the whole four-character game code, or untouched when none does or the code is
+// shorter.
 int decode_gba_header(const uint8_t *data, GbaCartInfo *info);

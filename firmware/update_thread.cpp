@@ -104,8 +104,9 @@ void UpdateThread::run()
             current = deviceInfo.firmwareVersion;
             l072 = true;
         } else {
+            // Nothing can be installed on it: the update the user asked for did not happen.
             emit log(tr("Not support your device: ") + QString::fromLatin1(label.c_str()));
-            return finish(1, 1, 1);
+            return finish(1, 1, 0);
         }
         if (current >= newest) {
             emit log(tr("Do not need update firmware: ") + QString::fromLatin1(label.c_str()));

@@ -139,8 +139,10 @@ TEST_F(CartridgeInfo, GbaCartridgeInTheListIsShownAndPresetsTypeBeforeSize)
 
 TEST_F(CartridgeInfo, GbaCartridgeNotInTheListShowsTheGbaDefaults)
 {
-    // An unknown code, and the blank code of a repro or homebrew cartridge.
-    for (const std::string &code : {std::string("ZZZZ"), std::string(4, '\0')}) {
+    // An unknown code, the blank code of a repro or homebrew cartridge, and short codes whose
+    // letters some records' codes contain.
+    for (const std::string &code : {std::string("ZZZZ"), std::string(4, '\0'), std::string("A\0\0\0", 4),
+                                    std::string("BPE\0", 4)}) {
         SCOPED_TRACE(code);
         choose(tab.settings->sysTypeCombo, 1);
         choose(tab.settings->item1Combo, 3);

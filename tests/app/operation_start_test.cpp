@@ -75,18 +75,22 @@ std::vector<uint8_t> flashContents(size_t size)
 
 } // namespace
 
+// At every chip size: a chip smaller than the image would take it wrapped onto its own start.
 TEST(OperationStart, AFlashImageLargerThanTheChipIsRefusedBeforeAnythingIsErased)
 {
-    constexpr size_t kChipSize = 0x100000;
+    struct Case {
+        size_t chipSize;
+        const char *sizeLine;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {0x40000, "Flash chip size is :256KB", "The image is larger than the flash chip (256 KB); nothing was erased."},
+        {0x80000, "Flash chip size is :512KB", "The image is larger than the flash chip (512 KB); nothing was erased."},
+        {0x100000, "Flash chip size is :1024KB",
+         "The image is larger than the flash chip (1024 KB); nothing was erased."},
+    };
     TempDir files;
-    std::vector<uint8_t> contents(kChipSize);
-    for (size_t i = 0; i < contents.size(); ++i)
-        contents[i] = uint8_t(i * 7 + (i >> 14));
-    const std::string chipFile = files.file("chip.bin");
-    std::ofstream(chipFile, std::ios::binary).write(reinterpret_cast<const char *>(contents.data()), kChipSize);
-
     InProcessBoard board;
-    ASSERT_EQ(board.sim().control("set-gb-cart flash," + chipFile), "ok");
     ASSERT_TRUE(detect_device());
     MainTab tab;
     ScriptedFileDialogs dialogs;
@@ -94,22 +98,31 @@ TEST(OperationStart, AFlashImageLargerThanTheChipIsRefusedBeforeAnythingIsErased
     std::atomic<int> starts{0};
     QObject::connect(tab.thread, &QThread::started, tab.thread, [&starts] { ++starts; }, Qt::DirectConnection);
 
-    for (size_t imageSize : {2 * kChipSize, kChipSize + 1}) {
-        SCOPED_TRACE(imageSize);
-        const std::string image = files.file("image.gb");
-        std::ofstream(image, std::ios::binary).write(std::string(imageSize, '\x5A').data(), std::streamsize(imageSize));
-        const int before = consoleLines(tab.console).size();
-        dialogs.answer = QString::fromStdString(image);
-        tab.flashButton->click();
-        EXPECT_EQ(consoleLines(tab.console).mid(before),
-                  QStringList({"Flash chip is 16bit width", "Flash chip size is :1024KB",
-                               "The image is larger than the flash chip (1024 KB); nothing was erased."}) +
-                      kSeparatorLines);
-        EXPECT_FALSE(tab.thread->isRunning());
-        EXPECT_TRUE(tab.flashButton->isEnabled());
-        EXPECT_FALSE(tab.cancelButton->isEnabled());
-        EXPECT_EQ(boardUse().holder(), BoardUse::Nobody); // the Update tab may use the board
-        EXPECT_TRUE(flashContents(kChipSize) == contents);
+    for (const Case &c : cases) {
+        std::vector<uint8_t> contents(c.chipSize);
+        for (size_t i = 0; i < contents.size(); ++i)
+            contents[i] = uint8_t(i * 7 + (i >> 14));
+        const std::string chipFile = files.file("chip.bin");
+        std::ofstream(chipFile, std::ios::binary)
+            .write(reinterpret_cast<const char *>(contents.data()), std::streamsize(c.chipSize));
+        ASSERT_EQ(board.sim().control("set-gb-cart flash," + chipFile), "ok");
+
+        for (size_t imageSize : {2 * c.chipSize, c.chipSize + 1}) {
+            SCOPED_TRACE(std::to_string(c.chipSize) + " byte chip, " + std::to_string(imageSize) + " byte image");
+            const std::string image = files.file("image.gb");
+            std::ofstream(image, std::ios::binary)
+                .write(std::string(imageSize, '\x5A').data(), std::streamsize(imageSize));
+            const int before = consoleLines(tab.console).size();
+            dialogs.answer = QString::fromStdString(image);
+            tab.flashButton->click();
+            EXPECT_EQ(consoleLines(tab.console).mid(before),
+                      QStringList({"Flash chip is 16bit width", c.sizeLine, c.refusal}) + kSeparatorLines);
+            EXPECT_FALSE(tab.thread->isRunning());
+            EXPECT_TRUE(tab.flashButton->isEnabled());
+            EXPECT_FALSE(tab.cancelButton->isEnabled());
+            EXPECT_EQ(boardUse().holder(), BoardUse::Nobody); // the Update tab may use the board
+            EXPECT_TRUE(flashContents(c.chipSize) == contents);
+        }
     }
     EXPECT_EQ(starts, 0);
 }

@@ -186,6 +186,36 @@ TEST_F(FamicomThreadTest, FlashRefusesBeforeErasingWhenTheBoardIdIsUnknown)
     EXPECT_EQ(result.log(), QStringList{"Can not read the board id; nothing was erased."});
 }
 
+// The chip size that the flash probe found bounds the image, also for a run started past the
+// button; without a size the image is flashed as it is.
+TEST_F(FamicomThreadTest, GbFlashRefusesAnImageLargerThanAKnownChipBeforeErasing)
+{
+    insertErasedFlash();
+    script("function cpu_erase(ctx, a, b) { print(\"erasing\"); }\nfunction cpu_flash(ctx, a, b) {}");
+    const std::string image = write_file(dir.file("image.gb"), std::vector<uint8_t>(0x80000, 0x5A));
+    struct Case {
+        int32_t flashChipSize;
+        const char *refusal; // nullptr: the run erases
+    } cases[] = {
+        {0x40000, "The image is larger than the flash chip (256 KB); nothing was erased."},
+        {0x80000, nullptr},
+        {0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flashChipSize);
+        worker.operation = GB_WRITE_FLASH;
+        worker.fileName = QString::fromStdString(image);
+        worker.flashChipSize = c.flashChipSize;
+        const WorkerRun result = run();
+        if (c.refusal) {
+            EXPECT_EQ(result.outcome(), 0);
+            EXPECT_EQ(result.log(), QStringList{c.refusal});
+        } else {
+            EXPECT_TRUE(result.logHas("erasing")) << result.log().join("|").toStdString();
+        }
+    }
+}
+
 // Flashing stops where the script's erase or the board fails; the chip is programmed only after an
 // erase that the board confirmed.
 TEST_F(FamicomThreadTest, GbFlashStopsWhereTheEraseOrTheBoardFails)

@@ -131,9 +131,8 @@ TEST(GbaHeader, LookupTakesTheFirstRecordHoldingTheCode)
         {"BGOP", {"Garfield - The Search for Pooky (Europe, rev. 2)", "2004", "The Game Factory", 16777216, 0, SRAM}},
         // Two records hold BCTE with different publishers and save types.
         {"BCTE", {"The Cat in the Hat by Dr. Seuss (USA)", "2003", "NewKidCo", 4194304, 0, SRAM}},
-        // A short code is held by the first record that holds its letters.
-        {"PE\0Z", {"2 Games in One! - Dr. Mario + Puzzle League (USA, Australia)", "200?", "<unknown>",
-                   8388608, 0x200, EEP}},
+        // A short code is held by no record, also where a record's codes contain its letters.
+        {"PE\0Z", filled_record()},
     };
     for (const GameCase &c : cases) {
         SCOPED_TRACE(c.code);
@@ -145,8 +144,11 @@ TEST(GbaHeader, LookupTakesTheFirstRecordHoldingTheCode)
 
 TEST(GbaHeader, UnknownCodeLeavesTheRecord)
 {
-    // A blank code (zero from its first byte on) names no game either.
-    for (const char *code : {"bpee", "awrp", "ZZZZ", "\xFF\xFF\xFF\xFF", "\0\0\0\0", "\0AWR"}) {
+    // Only a whole four-character code of a record names a game: a shorter code names none (a blank
+    // one, zero from its first byte on, included), nor do letters that a record's codes merely
+    // contain ("A", "BP", "BPE", "E, B" in "BPEE, BPEP").
+    for (const char *code : {"bpee", "awrp", "ZZZZ", "\xFF\xFF\xFF\xFF", "\0\0\0\0", "\0AWR", "A\0\0\0", "BP\0\0",
+                             "BPE\0", "PEE\0", "E, B"}) {
         SCOPED_TRACE(code);
         char bytes[5] = {};
         std::memcpy(bytes, code, 4);

@@ -177,27 +177,43 @@ TEST_F(WindowOperationsE2e, GbInfoPresetDumpsTheRomAndKeepsTheWholeSave)
     }
 }
 
+// An image up to the chip's size is flashed whole, at every chip size.
 TEST_F(WindowOperationsE2e, GbFlashOfA16BitChipReadsBack)
 {
-    insert("gb-cart", "flash,1048576,0"); // an erased-looking chip of 1 MiB
-    tab->infoButton->click();
-    const std::vector<uint8_t> image = sample_gb_rom();
-    write_image(files, "image.gb", image);
+    struct Case {
+        size_t chipSize;
+        std::vector<uint8_t> image;
+        const char *sizeLine;
+    };
+    const Case cases[] = {
+        {0x100000, sample_gb_rom(), "Flash chip size is :1024KB"},
+        {0x40000, cart_pattern(0x40000, 1), "Flash chip size is :256KB"},
+        {0x80000, cart_pattern(0x80000, 2), "Flash chip size is :512KB"},
+        {0x80000, cart_pattern(0x40000, 3), "Flash chip size is :512KB"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.chipSize) + " byte chip, " + std::to_string(c.image.size()) + " byte image");
+        insert("gb-cart", "flash," + std::to_string(c.chipSize) + ",0"); // an erased-looking chip
+        tab->infoButton->click();
+        write_image(files, "image.gb", c.image);
 
-    const QStringList lines = run(tab->flashButton, file("image.gb"));
-    ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines.mid(0, 4), QStringList({"Flash chip is 16bit width", "Flash chip size is :1024KB",
-                                            "Writing rom to cartridge from file:", file("image.gb")}));
-    EXPECT_EQ(lines.mid(lines.size() - 4), QStringList({">Success!"}) + kSeparatorLines) << lines.join('\n').toStdString();
-    EXPECT_EQ(tab->thread->flash16Bit, 1);
-    EXPECT_EQ(tab->thread->operation, GB_WRITE_FLASH);
-    EXPECT_EQ(dialogs.requests.last().caption, "Get ROM File.");
-    EXPECT_EQ(dialogs.requests.last().filter, "GB/GBC ROM (*.gb *.gbc)");
-    EXPECT_FALSE(dialogs.requests.last().save);
+        const QStringList lines = run(tab->flashButton, file("image.gb"));
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines.mid(0, 4), QStringList({"Flash chip is 16bit width", c.sizeLine,
+                                                "Writing rom to cartridge from file:", file("image.gb")}));
+        EXPECT_EQ(lines.mid(lines.size() - 4), QStringList({">Success!"}) + kSeparatorLines)
+            << lines.join('\n').toStdString();
+        EXPECT_EQ(tab->thread->flash16Bit, 1);
+        EXPECT_EQ(tab->thread->flashChipSize, int32_t(c.chipSize));
+        EXPECT_EQ(tab->thread->operation, GB_WRITE_FLASH);
+        EXPECT_EQ(dialogs.requests.last().caption, "Get ROM File.");
+        EXPECT_EQ(dialogs.requests.last().filter, "GB/GBC ROM (*.gb *.gbc)");
+        EXPECT_FALSE(dialogs.requests.last().save);
 
-    tab->settings->setItem2Value(int(kSampleGbRomSize));
-    run(tab->dumpButton, file("back.gb"));
-    EXPECT_EQ(fileBytes(file("back.gb")), image);
+        tab->settings->setItem2Value(int(c.image.size()));
+        run(tab->dumpButton, file("back.gb"));
+        EXPECT_TRUE(fileBytes(file("back.gb")) == c.image);
+    }
 }
 
 TEST_F(WindowOperationsE2e, GbFlashOfA8BitCartridgeStartsAndCancelEndsTheEraseWait)
@@ -206,6 +222,7 @@ TEST_F(WindowOperationsE2e, GbFlashOfA8BitCartridgeStartsAndCancelEndsTheEraseWa
     insert("gb-cart", "mbc5," + write_image(files, "plain.gb", sample_gb_rom()) + ",32768");
     tab->infoButton->click();
     write_image(files, "image.gb", sample_gb_rom());
+    tab->thread->flashChipSize = 0x8000; // as a flash of a small 16-bit chip before would leave it
 
     const QStringList lines = run(tab->flashButton, file("image.gb"), [this] {
         ASSERT_TRUE(QTest::qWaitFor([this] { return printed().contains("Start erase flash chip..."); }, 30000));
@@ -218,6 +235,7 @@ TEST_F(WindowOperationsE2e, GbFlashOfA8BitCartridgeStartsAndCancelEndsTheEraseWa
     // Cancel ended it: the wait read the cartridge at every poll.
     EXPECT_FALSE(lines.contains("The board stopped answering during the erase."));
     EXPECT_EQ(tab->thread->flash16Bit, 0);
+    EXPECT_EQ(tab->thread->flashChipSize, 0);
 }
 
 TEST_F(WindowOperationsE2e, ACancelledDialogStartsNothingYetPutsTheBoardIntoItsMode)

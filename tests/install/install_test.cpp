@@ -105,6 +105,12 @@ TEST_F(Installed, TreeHoldsTheProgramWithItsScriptsTheLinkTheDesktopEntryTheIcon
     for (const auto &file : expected)
         wanted.insert(file.first);
     EXPECT_EQ(installed, wanted);
+    // An install is removed by its manifest: it must name everything, the link in bin/ too.
+    std::set<std::string> listed;
+    std::istringstream manifest(contents(fs::path(MORQUIL_BUILD_DIR) / "install_manifest.txt"));
+    for (std::string line; std::getline(manifest, line);)
+        listed.insert(fs::path(line).lexically_relative(prefix).string());
+    EXPECT_EQ(listed, wanted);
 
     for (const auto &file : expected) {
         SCOPED_TRACE(file.first);
