@@ -102,7 +102,7 @@ void MainTab::print_error(int err)
         info(tr(">Operation failure."));
     else if (err == 1)
         info(tr(">Success!"));
-    console->print("<hr><br>");
+    console->printSeparator();
     setProgress(0, 1);
     setEnabledButtons(true);
     boardUse().release(BoardUse::CartridgeTab);
