@@ -105,7 +105,7 @@ void MainTab::print_error(int err)
     console->printSeparator();
     setProgress(0, 1);
     setEnabledButtons(true);
-    boardUse().release(BoardUse::CartridgeTab);
+    boardUse().endJob(BoardUse::CartridgeTab, err == 1);
 }
 
 // While the Update tab's job has the board nothing here may touch it. This tab's own runs switch
