@@ -19,6 +19,14 @@ void BoardUse::release(Holder holder)
     emit changed();
 }
 
+void BoardUse::endJob(Holder holder, bool succeeded)
+{
+    if (holder_ != holder || holder == Nobody)
+        return;
+    lastJobSucceeded_ = succeeded;
+    release(holder);
+}
+
 BoardUse &boardUse()
 {
     static BoardUse use;

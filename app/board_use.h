@@ -19,6 +19,10 @@ public:
     bool take(Holder holder, bool writes);
     // Does nothing unless `holder` has the board.
     void release(Holder holder);
+    // The holder's job has ended: as release, keeping how it ended for lastJobSucceeded().
+    void endJob(Holder holder, bool succeeded);
+    // Known as soon as the board is free again, before anyone hears of it through changed().
+    bool lastJobSucceeded() const { return lastJobSucceeded_; }
 
 signals:
     void changed();
@@ -26,6 +30,7 @@ signals:
 private:
     Holder holder_ = Nobody;
     bool writes_ = false;
+    bool lastJobSucceeded_ = true;
 };
 
 // The one for the process, as there is one board link.

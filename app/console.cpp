@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextCursor>
 
 Console::Console(QWidget *parent) : QTextEdit(parent)
@@ -22,13 +24,29 @@ Console::~Console() = default;
 
 void Console::print(const QString &text)
 {
-    append(text);
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End, QTextCursor::MoveAnchor, 1);
-    setTextCursor(cursor);
+    appendParagraph(text, Qt::PlainText);
 }
 
 void Console::printSeparator()
 {
-    print("<hr><br>");
+    appendParagraph("<hr><br>", Qt::RichText);
+}
+
+void Console::appendParagraph(const QString &text, Qt::TextFormat format)
+{
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    // Fresh formats for every paragraph: nothing an earlier one carried runs on into it.
+    if (!document()->isEmpty())
+        end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    if (format == Qt::RichText)
+        end.insertHtml(text);
+    else
+        end.insertText(text, QTextCharFormat());
+    end.endEditBlock();
+
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End, QTextCursor::MoveAnchor, 1);
+    setTextCursor(cursor);
 }

@@ -102,10 +102,10 @@ void MainTab::print_error(int err)
         info(tr(">Operation failure."));
     else if (err == 1)
         info(tr(">Success!"));
-    console->print("<hr><br>");
+    console->printSeparator();
     setProgress(0, 1);
     setEnabledButtons(true);
-    boardUse().release(BoardUse::CartridgeTab);
+    boardUse().endJob(BoardUse::CartridgeTab, err == 1);
 }
 
 // While the Update tab's job has the board nothing here may touch it. This tab's own runs switch

@@ -109,7 +109,7 @@ bool MainTab::setupThread(QString fileName)
     if (!QFile::exists(path)) {
         info(tr("Not exists script file :"));
         info(path);
-        console->print("<hr><br>");
+        console->printSeparator();
         return false;
     }
     if (fileName.isEmpty())

@@ -36,7 +36,7 @@ TabDialog::TabDialog(QWidget *parent) : QDialog(parent)
 TabDialog::~TabDialog()
 {
     // Reached with a job still running only when something else than a close ended the event
-    // loop; an erase wait can last for ever, so the cartridge run is cancelled as on a close.
+    // loop; an erase wait can last for ever, so the cartridge run is cancelled.
     mainTab->thread->canceled();
     waitForWorkers();
 }
@@ -46,27 +46,30 @@ void TabDialog::reject()
     if (closing)
         return;
     const BoardUse &use = boardUse();
-    if (use.holder() != BoardUse::Nobody && use.writes() &&
+    if (use.holder() == BoardUse::Nobody)
+        return closeNow();
+    // Only a cartridge write is stopped, at its next step: a read runs on, as an Escape pressed by
+    // mistake must not throw away a long dump, and a firmware update can't be stopped safely half-way.
+    const bool cartridgeJob = use.holder() == BoardUse::CartridgeTab;
+    const bool stops = cartridgeJob && use.writes();
+    if (use.writes() &&
         !confirmation->ask(this, windowTitle(),
                            tr("A write to the cartridge or board is in progress; closing now can leave it "
                               "unusable. Close anyway?")))
         return;
+    stopsTheJob = stops;
+    // The job's tab shows its outcome, which may stay on screen.
+    tabWidget->setCurrentWidget(cartridgeJob ? static_cast<QWidget *>(mainTab) : updateTab);
     // The job may have ended while the question was open.
     if (use.holder() == BoardUse::Nobody)
-        return closeNow();
+        return closeAfterTheJob();
 
     closing = true;
-    Console *console = updateTab->console;
-    QWidget *page = updateTab;
-    if (use.holder() == BoardUse::CartridgeTab) {
-        // Only a flash erase wait looks at the flag; any other run goes on to its end. A firmware
-        // update can't be stopped safely half-way at all.
+    if (stopsTheJob)
         mainTab->thread->canceled();
-        console = mainTab->console;
-        page = mainTab;
-    }
-    tabWidget->setCurrentWidget(page);
-    console->print(tr("The window closes once the running job has ended; please wait..."));
+    Console *console = cartridgeJob ? mainTab->console : updateTab->console;
+    console->print(stopsTheJob ? tr("The window closes once the running job has ended; please wait...")
+                               : tr("The window closes once the running job has succeeded; please wait..."));
 }
 
 // The job gives the board back in its tab's print_error, after the worker's last signal.
@@ -75,7 +78,14 @@ void TabDialog::closeOnceTheBoardIsFree()
     if (!closing || boardUse().holder() != BoardUse::Nobody)
         return;
     closing = false;
-    closeNow();
+    closeAfterTheJob();
+}
+
+// A failure that the user did not ask for stays on screen, beneath its tab's outcome line.
+void TabDialog::closeAfterTheJob()
+{
+    if (stopsTheJob || boardUse().lastJobSucceeded())
+        closeNow();
 }
 
 void TabDialog::closeNow()

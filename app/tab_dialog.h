@@ -20,15 +20,20 @@ public:
     Confirmation *confirmation;
 
     // Escape, and the close button through QDialog::closeEvent: closes at once when no job has the
-    // board; otherwise, once the user agreed where the job writes, waits for the job's end.
+    // board. Otherwise, once the user agreed where the job writes, waits for the job's end, and
+    // closes then unless the job failed without the user having stopped it: a close never hides a
+    // failure, the next close does close.
     void reject() override;
 
 private:
     void closeOnceTheBoardIsFree();
+    void closeAfterTheJob();
     void closeNow();
     void waitForWorkers();
 
     MainTab *mainTab;
     FirmwareUpdateTab *updateTab;
     bool closing = false;
+    // The close stops the job, so a failure is what the user chose.
+    bool stopsTheJob = false;
 };

@@ -79,7 +79,7 @@ void FirmwareUpdateTab::print_error(int err)
     console->printSeparator();
     setProgress(0, 1);
     updateButton->setEnabled(true);
-    boardUse().release(BoardUse::UpdateTab);
+    boardUse().endJob(BoardUse::UpdateTab, err == 1);
 }
 
 // While the cartridge tab's job has the board no update may start.

@@ -17,19 +17,21 @@ TEST(Console, LooksAsTheLogViewShould)
     EXPECT_EQ(console.font().pointSize(), 9);
 }
 
-TEST(Console, EachPrintIsAParagraphAndMarkupIsRendered)
+// A print may carry outside text (a file name, a title, a script's line): only the separator is markup.
+TEST(Console, EachPrintIsAParagraphOfPlainTextAndOnlyTheSeparatorIsMarkup)
 {
     Console console(nullptr);
     console.print("first line");
     console.print("\r\n");
+    console.print("<i>x.sav");
     console.print("<b>bold</b> label");
     console.print("a < b, plain");
     console.printSeparator();
     console.print("after");
 
-    EXPECT_EQ(consoleLines(&console),
-              QStringList({"first line", "", "", "bold label", "a < b, plain"}) + kSeparatorLines +
-                  QStringList({"after"}));
+    EXPECT_EQ(consoleLines(&console), QStringList({"first line", "", "", "<i>x.sav", "<b>bold</b> label",
+                                                   "a < b, plain"}) + kSeparatorLines + QStringList({"after"}));
+    EXPECT_TRUE(onlySeparatorsFormatted(&console));
     EXPECT_FALSE(console.toPlainText().contains('\r'));
     EXPECT_FALSE(console.toPlainText().contains("<hr>"));
 }

@@ -149,7 +149,7 @@ TEST(MainTab, WorkerSignalsArriveQueuedInTheirOrder)
     // Nothing is shown before the GUI thread handles its events.
     EXPECT_EQ(consoleLines(tab.console), greeting);
     QCoreApplication::processEvents();
-    EXPECT_EQ(linesAfterGreeting(tab), QStringList({"Start dump rom...", "script line", ">Success!"}) + kSeparatorLines);
+    EXPECT_EQ(linesAfterGreeting(tab), QStringList({"Start dump rom...", "<b>script</b> line", ">Success!"}) + kSeparatorLines);
     expectIdle(tab);
 }
 

@@ -12,6 +12,7 @@
 #include "main_tab.h"
 #include "scripted_confirmation.h"
 #include "scripted_file_dialogs.h"
+#include "settings.h"
 #include "temp_dir.h"
 #include "update_run.h"
 #include "update_thread.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -28,7 +30,9 @@
 
 namespace {
 
-const QString kWaitLine = "The window closes once the running job has ended; please wait...";
+// After a close that stops the job, and after one that lets it run on.
+const QString kStopWaitLine = "The window closes once the running job has ended; please wait...";
+const QString kRunOnWaitLine = "The window closes once the running job has succeeded; please wait...";
 const QString kCloseQuestion =
     "A write to the cartridge or board is in progress; closing now can leave it unusable. Close anyway?";
 
@@ -70,7 +74,7 @@ struct Window {
     FirmwareUpdateTab *update;
 };
 
-enum class Job { Update, Dump, Flash };
+enum class Job { Update, Dump, Flash, WriteRam };
 
 // Starts `job` from its tab's button; a cartridge job's dialog answers with a file of the folder.
 void start(Window &w, Job job)
@@ -87,15 +91,21 @@ void start(Window &w, Job job)
         w.dialogs.answer = w.file("image.gb");
         w.cart->flashButton->click();
         break;
+    case Job::WriteRam:
+        w.dialogs.answer = w.file("in.sav");
+        w.cart->writeRamButton->click();
+        break;
     }
 }
 
-// Calls `onLine` in the GUI thread for each log line of the job's worker, as the line's tab gets it.
-QMetaObject::Connection onEachLine(Window &w, Job job, const std::function<void(const QString &)> &onLine)
+// Calls `onLine` for each log line of the job's worker: by default in the GUI thread, as the line's
+// tab gets it; with Qt::DirectConnection in the worker, as it sends the line.
+QMetaObject::Connection onEachLine(Window &w, Job job, const std::function<void(const QString &)> &onLine,
+                                   Qt::ConnectionType type = Qt::AutoConnection)
 {
     if (job == Job::Update)
-        return QObject::connect(w.update->thread, &UpdateThread::log, &w.dialog, onLine);
-    return QObject::connect(w.cart->thread, &FamicomThread::log, &w.dialog, onLine);
+        return QObject::connect(w.update->thread, &UpdateThread::log, &w.dialog, onLine, type);
+    return QObject::connect(w.cart->thread, &FamicomThread::log, &w.dialog, onLine, type);
 }
 
 Console *consoleOf(Window &w, Job job)
@@ -190,29 +200,49 @@ TEST(WindowJobs, ClosingUnderARunningJob)
         bool asked;          // the job writes
         bool answer;
         const char *outcome;
+        const char *boardSetting = nullptr; // a control line for the board before the start
+        bool boardGoneAfterClose = false;   // no command reaches the board once the close was handled
+        bool keptOpen = false;              // the window still shows once the job has ended
     };
     const Row rows[] = {
-        {"flash, No", Job::Flash, "Start erase flash chip...", true, true, false, ">Success!"},
+        {"flash, No", Job::Flash, "Start erase flash chip...", true, true, false, ">Success!", nullptr, false, true},
         // The flag ends the erase wait, which the chip has not finished yet.
         {"flash, Yes", Job::Flash, "Start erase flash chip...", false, true, true, ">Operation failure."},
-        {"update, No", Job::Update, "Reboot to bootloader mode, please wait...", false, true, false, ">Success!"},
+        {"write RAM, Yes", Job::WriteRam, "Start write save...", true, true, true, ">Operation failure."},
+        {"update, No", Job::Update, "Reboot to bootloader mode, please wait...", false, true, false, ">Success!",
+         nullptr, false, true},
         {"update, Yes", Job::Update, "Reboot to bootloader mode, please wait...", true, true, true, ">Success!"},
-        // Only an erase wait looks at the flag: the dump goes on to its end.
+        // Nothing stops an update: a failure of its own stays shown.
+        {"update, Yes, fails", Job::Update, "Reboot to bootloader mode, please wait...", false, true, true,
+         ">Operation failure.", "stuck-page 8004000", false, true},
+        // A read is never stopped by a close.
         {"dump", Job::Dump, "Start dump rom...", false, false, false, ">Success!"},
+        {"dump, Escape", Job::Dump, "Start dump rom...", true, false, false, ">Success!"},
+        {"dump that fails", Job::Dump, "Start dump rom...", false, false, false, ">Operation failure.", nullptr, true,
+         true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         Window w;
-        w.control("set-gb-cart flash,65536,0");
-        w.control("set-erase-ms 1500");
+        if (row.job == Job::Flash) {
+            w.control("set-gb-cart flash,65536,0");
+            w.control("set-erase-ms 1500");
+        }
+        if (row.boardSetting)
+            w.control(row.boardSetting);
         QFile image(w.file("image.gb"));
         ASSERT_TRUE(image.open(QIODevice::WriteOnly));
         image.write(QByteArray(0x8000, '\x5A'));
         image.close();
+        QFile save(w.file("in.sav"));
+        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+        save.write(QByteArray(w.cart->settings->gbRamSize, '\x6B'));
+        save.close();
         w.confirmation.answer = row.answer;
         QThread *worker = row.job == Job::Update ? static_cast<QThread *>(w.update->thread) : w.cart->thread;
 
-        bool requested = false, runningAtRequest = false, visibleAfterRequest = false;
+        bool requested = false, runningAtRequest = false, visibleAfterRequest = false, keptOpen = false;
+        QSemaphore closeHandled;
         onEachLine(w, row.job, [&](const QString &line) {
             if (requested || line != row.trigger)
                 return;
@@ -223,11 +253,27 @@ TEST(WindowJobs, ClosingUnderARunningJob)
             else
                 w.dialog.close();
             visibleAfterRequest = w.dialog.isVisible();
+            closeHandled.release();
         });
+        // The worker holds on at the trigger until the close was handled, so that the close comes
+        // while the job still has steps to go.
+        bool triggered = false;
+        onEachLine(
+            w, row.job,
+            [&](const QString &line) {
+                if (triggered || line != row.trigger)
+                    return;
+                triggered = true;
+                closeHandled.tryAcquire(1, 10000);
+                if (row.boardGoneAfterClose)
+                    w.board.drives().drive(InProcessBoard::kRoot)->writesLeft = 0;
+            },
+            Qt::DirectConnection);
         // Connected after the tab's own slot: runs once the tab has shown the outcome.
         QObject::connect(worker, &QThread::finished, &w.dialog, [&] {
-            if (w.dialog.isVisible())
-                w.dialog.close(); // the user kept the window; now nothing runs
+            keptOpen = w.dialog.isVisible();
+            if (keptOpen)
+                w.dialog.close(); // the user, having read the outcome, closes again; now nothing runs
         });
         w.dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.dialog));
@@ -244,9 +290,8 @@ TEST(WindowJobs, ClosingUnderARunningJob)
         EXPECT_FALSE(w.dialog.isVisible());
         ASSERT_TRUE(requested);
         EXPECT_TRUE(visibleAfterRequest);
-        if (row.job != Job::Dump) {
-            EXPECT_TRUE(runningAtRequest);
-        }
+        EXPECT_TRUE(runningAtRequest);
+        EXPECT_EQ(keptOpen, row.keptOpen);
 
         ASSERT_EQ(w.confirmation.questions.size(), row.asked ? 1 : 0);
         if (row.asked) {
@@ -255,11 +300,23 @@ TEST(WindowJobs, ClosingUnderARunningJob)
             EXPECT_EQ(w.confirmation.questions[0].parent, &w.dialog);
         }
         const bool closedAtRequest = !row.asked || row.answer;
-        EXPECT_EQ(int(w.cart->thread->cancelFlag), closedAtRequest && row.job != Job::Update ? 1 : 0);
+        const bool stopped = closedAtRequest && (row.job == Job::Flash || row.job == Job::WriteRam);
+        EXPECT_EQ(int(w.cart->thread->cancelFlag), stopped ? 1 : 0);
         // The outcome, after the line that told the user the window waits for it.
         const QStringList shown = consoleLines(consoleOf(w, row.job));
         EXPECT_EQ(shown.mid(shown.size() - 4), QStringList{row.outcome} + kSeparatorLines);
-        EXPECT_EQ(shown.contains(kWaitLine), closedAtRequest);
+        EXPECT_EQ(shown.contains(kStopWaitLine), stopped);
+        EXPECT_EQ(shown.contains(kRunOnWaitLine), closedAtRequest && !stopped);
+        if (row.job == Job::WriteRam) {
+            EXPECT_TRUE(shown.contains("Canceled.")); // stopped at its next step
+        }
+        if (row.job == Job::Dump) {
+            QFile dump(w.file("dump.gb")), cart(w.file("cart.gb"));
+            EXPECT_EQ(dump.exists(), row.outcome == QString(">Success!"));
+            if (dump.exists() && dump.open(QIODevice::ReadOnly) && cart.open(QIODevice::ReadOnly)) {
+                EXPECT_TRUE(dump.readAll() == cart.readAll());
+            }
+        }
         if (closedAtRequest) {
             EXPECT_EQ(w.dialog.tabWidget->currentWidget(),
                       row.job == Job::Update ? static_cast<QWidget *>(w.update) : w.cart);

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <ostream>
 
 class QTextEdit;
@@ -13,6 +14,10 @@ QStringList consoleLines(const QTextEdit *console);
 
 // What the separator "<hr><br>" leaves: an empty paragraph, the rule and an empty line.
 const QStringList kSeparatorLines = {"", "<hr>", "<br>"};
+
+// Success when no paragraph but a separator's rule and the line after it carries a format of its
+// own (bold, italics, a colour, a margin...): plain text carries none.
+testing::AssertionResult onlySeparatorsFormatted(const QTextEdit *console);
 
 // Lets GoogleTest print texts and text lists readably.
 inline void PrintTo(const QString &text, std::ostream *os)
