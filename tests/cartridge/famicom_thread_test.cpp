@@ -562,6 +562,66 @@ TEST_F(FamicomThreadTest, RecursionWithoutEndIsStoppedAsAScriptError)
     EXPECT_EQ(run().outcome(), 1);
 }
 
+// "Verify the data after writing" reads the write back through the same script and compares. A
+// board that drops the data without an error passes unnoticed only with the box unticked.
+TEST_F(FamicomThreadTest, VerifyReadsTheWriteBackAndFailsAtTheFirstDifference)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> insert;
+        int32_t operation;
+        const char *script;
+        int32_t size;
+        const char *dataCommand; // CC:NN of the command files that carry the data
+    } cases[] = {
+        {"GB save", [&] { board.sim().control("set-gb-cart mbc5," + write_file(dir.file("cart.gb"), rom) + ",8192"); },
+         GB_WRITE_RAM, "gb_mbc5.nut", 0x2000, "02:0c"},
+        {"GBA save", [&] { insertGba("sram", rom); }, GBA_WRITE_RAM, "gba.nut", 0x8000, "03:10"},
+        {"GB flash", [&] { insertErasedFlash(); }, GB_WRITE_FLASH, "gb_mbc5.nut", 0x8000, "02:0e"},
+    };
+    for (const Case &c : cases) {
+        for (const bool dropped : {false, true}) {
+            for (const bool checked : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << (dropped ? ", data dropped" : "")
+                                                << (checked ? ", verified" : ""));
+                c.insert();
+                ASSERT_EQ(board.sim().control(std::string("set-drop-command ") + (dropped ? c.dataCommand : "")), "ok");
+                std::vector<uint8_t> data(size_t(c.size));
+                for (size_t i = 0; i < data.size(); ++i)
+                    data[i] = uint8_t(i * 13 + 5);
+                worker.operation = c.operation;
+                worker.scriptPath = QString(MORQUIL_RUNTIME_DIR "/mapper/") + c.script;
+                worker.fileName = QString::fromStdString(write_file(dir.file("in.bin"), data));
+                worker.ramSize = c.size;
+                worker.ramType = 0;
+                worker.flash16Bit = 1;
+                worker.checkType = checked;
+                const WorkerRun result = run();
+                const QStringList log = result.log();
+                if (checked && dropped) {
+                    EXPECT_EQ(result.outcome(), 0);
+                    EXPECT_EQ(log.last(), "Verify failed at 0x0: the cartridge holds other bytes than the file.");
+                } else {
+                    EXPECT_EQ(result.outcome(), 1) << log.join("|").toStdString();
+                    EXPECT_EQ(log.contains("Verify OK."), checked);
+                }
+                EXPECT_EQ(log.contains("Start verify..."), checked);
+                if (checked) {
+                    // The read-back reports its progress as any read does, up to the whole size.
+                    const auto verifyStart = std::find_if(result.events.begin(), result.events.end(), [](const WorkerSignal &e) {
+                        return e.kind == WorkerSignal::Log && e.text == "Start verify...";
+                    });
+                    const bool whole = std::any_of(verifyStart, result.events.end(), [&](const WorkerSignal &e) {
+                        return e.kind == WorkerSignal::Progress && e.a == c.size;
+                    });
+                    EXPECT_TRUE(whole);
+                }
+            }
+        }
+    }
+    board.sim().control("set-drop-command ");
+}
+
 TEST_F(FamicomThreadTest, EmptyOrMissingFlashImageFailsBeforeAnyErase)
 {
     script("function cpu_erase(ctx, a, b) { print(\"erasing\"); }");

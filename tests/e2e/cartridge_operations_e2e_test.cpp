@@ -253,7 +253,8 @@ TEST_F(CartridgeE2e, CancelDuringTheEraseWaitEndsTheRunPromptly)
     ASSERT_TRUE(cancelled);
     EXPECT_LT(end - cancelAt, std::chrono::milliseconds(2000));
     EXPECT_EQ(result.outcome(), 0);
-    EXPECT_EQ(result.log().last(), "script_dump_execute error.");
+    EXPECT_EQ(result.log().mid(result.log().size() - 2),
+              (QStringList{"Canceled.", "The board took fewer bytes than asked; the cartridge may hold a partial ROM."}));
     EXPECT_FALSE(result.logHas("Erase flash chip finish."));
     EXPECT_FALSE(result.logHas("The board stopped answering during the erase.")); // busy, not gone
     EXPECT_FALSE(result.logHas("Start flash ROM..."));
