@@ -59,6 +59,34 @@
         <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
         <translation>设备处于引导程序模式：请先在“更新”选项卡中更新其固件。</translation>
     </message>
+    <message>
+        <source>The chosen file is not a regular file; nothing was saved.</source>
+        <translation>所选文件不是普通文件；未保存任何内容。</translation>
+    </message>
+    <message>
+        <source>The image is larger than the flash chip (%1 KB); nothing was erased.</source>
+        <translation>镜像文件大于闪存芯片容量（%1 KB），未擦除任何内容。</translation>
+    </message>
+    <message>
+        <source>Canceled.</source>
+        <translation>已取消。</translation>
+    </message>
+    <message>
+        <source>nothing was saved.</source>
+        <translation>未保存任何内容。</translation>
+    </message>
+    <message>
+        <source>Verify failed at 0x%1: the cartridge holds other bytes than the file.</source>
+        <translation>校验在 0x%1 处失败：卡带中的数据与文件不同。</translation>
+    </message>
+    <message>
+        <source>Verify OK.</source>
+        <translation>校验成功。</translation>
+    </message>
+    <message>
+        <source>The script read %1 of %2 bytes; nothing was saved.</source>
+        <translation>脚本只读取了 %2 字节中的 %1 字节；未保存任何内容。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -406,6 +434,18 @@
         <source>The board did not take the erase command; nothing was written.</source>
         <translation>电路板没有接受擦除命令；未写入任何内容。</translation>
     </message>
+    <message>
+        <source>Can not allocate a data buffer of %1 bytes.</source>
+        <translation>无法分配 %1 字节的数据缓冲区。</translation>
+    </message>
+    <message>
+        <source>Start verify...</source>
+        <translation>开始校验...</translation>
+    </message>
+    <message>
+        <source>The script nested its calls deeper than %1 levels and was stopped.</source>
+        <translation>脚本的调用嵌套超过 %1 层，已被停止。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -512,6 +552,10 @@
     <message>
         <source>The window closes once the running job has ended; please wait...</source>
         <translation>窗口将在当前任务结束后关闭，请稍候...</translation>
+    </message>
+    <message>
+        <source>The window closes once the running job has succeeded; please wait...</source>
+        <translation>正在运行的任务成功后窗口将关闭，请稍候...</translation>
     </message>
 </context>
 <context>

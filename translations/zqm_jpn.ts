@@ -59,6 +59,34 @@
         <source>The board is in its bootloader: update its firmware on the Update tab first.</source>
         <translation>デバイスはブートローダーモードです。先に「更新」タブでファームウェアを更新してください。</translation>
     </message>
+    <message>
+        <source>The chosen file is not a regular file; nothing was saved.</source>
+        <translation>選択したファイルは通常のファイルではありません。何も保存していません。</translation>
+    </message>
+    <message>
+        <source>The image is larger than the flash chip (%1 KB); nothing was erased.</source>
+        <translation>イメージがフラッシュチップ（%1 KB）より大きいため、何も消去していません。</translation>
+    </message>
+    <message>
+        <source>Canceled.</source>
+        <translation>キャンセルしました。</translation>
+    </message>
+    <message>
+        <source>nothing was saved.</source>
+        <translation>何も保存していません。</translation>
+    </message>
+    <message>
+        <source>Verify failed at 0x%1: the cartridge holds other bytes than the file.</source>
+        <translation>0x%1 でベリファイに失敗しました。カートリッジの内容がファイルと異なります。</translation>
+    </message>
+    <message>
+        <source>Verify OK.</source>
+        <translation>ベリファイ OK。</translation>
+    </message>
+    <message>
+        <source>The script read %1 of %2 bytes; nothing was saved.</source>
+        <translation>スクリプトは %2 バイト中 %1 バイトしか読み込みませんでした。何も保存していません。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -406,6 +434,18 @@
         <source>The board did not take the erase command; nothing was written.</source>
         <translation>ボードが消去コマンドを受け付けませんでした。何も書き込んでいません。</translation>
     </message>
+    <message>
+        <source>Can not allocate a data buffer of %1 bytes.</source>
+        <translation>%1 バイトのデータバッファを確保できません。</translation>
+    </message>
+    <message>
+        <source>Start verify...</source>
+        <translation>ベリファイ開始...</translation>
+    </message>
+    <message>
+        <source>The script nested its calls deeper than %1 levels and was stopped.</source>
+        <translation>スクリプトの呼び出しが %1 段より深くなったため、停止しました。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -512,6 +552,10 @@
     <message>
         <source>The window closes once the running job has ended; please wait...</source>
         <translation>実行中の処理が終わるとウィンドウを閉じます。お待ちください...</translation>
+    </message>
+    <message>
+        <source>The window closes once the running job has succeeded; please wait...</source>
+        <translation>実行中の処理が成功するとウィンドウを閉じます。お待ちください...</translation>
     </message>
 </context>
 <context>
