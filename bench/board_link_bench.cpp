@@ -128,13 +128,14 @@ int main(int argc, char **argv)
          [&] { return run_cartridge(GBA_READ_ROM, "gba.nut", 32 << 20, 0, 0, out); }, 0, 1.02, 32},
         {"GB MBC5 8 MiB dump", {"--label", "QRD_PCB02_FW310", "--gb-cart", "mbc5," + gbRom},
          [&] { return run_cartridge(GB_READ_ROM, "gb_mbc5.nut", 8 << 20, 0x8000, 0, out); }, 0, 1.02, 8},
-        // The worker spins 1 s before it polls the erased chip (then once a second): a fixed wait.
+        // The worker waits 1 s before it polls the erased chip (then once a second): a fixed wait.
         {"GBA 128 KiB flash-save write", {"--label", "QRD_PCB02_FW310", "--gba-cart", smallRom + ",flash128k", "--erase-ms", "0"},
          [&] { return run_cartridge(GBA_WRITE_RAM, "gba.nut", 1 << 20, 128 << 10, 1, save); }, 1.0, 0, 0},
-        // The update's own waits (20 s for the reboot, 100 ms per page step) are cut to 20 x 1 ms.
+        // The reboot wait (20 s) is cut to 20 x 1 ms; the first erase and every page step keep their
+        // 100 ms: 64 pages, each erased and written.
         {"firmware update, cmd files", {"--board-id", "0011223344556677", "--label", "QRD_PCB02_FW305", "--version", "305",
                                          "--bootloader", "msc:BOOT_QRD_V2_400", "--flash-chip", "pcb02", "--flash-file", staleFlash},
-         [] { return run_update().lines.endsWith("Update firmware successful."); }, 0.02, 0, 0},
+         [] { return run_update(100).lines.endsWith("Update firmware successful."); }, 0.02 + 0.1 + 64 * 0.2, 0, 0},
     };
 
     std::printf("Board link %llu B/s, %d ms per board file opened. Seconds, MiB.\n", (unsigned long long)kLinkRate, kLatencyMs);

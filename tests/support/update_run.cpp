@@ -19,12 +19,12 @@ public:
 
 } // namespace
 
-ShortUpdateWaits::ShortUpdateWaits(int rebootTickMs)
+ShortUpdateWaits::ShortUpdateWaits(int rebootTickMs, int stepMs)
 {
     UpdateWaits waits;
     waits.rebootTickMs = rebootTickMs;
-    waits.firstEraseMs = 0;
-    waits.pageStepMs = 0;
+    waits.firstEraseMs = stepMs;
+    waits.pageStepMs = stepMs;
     set_update_waits(waits);
 }
 
@@ -33,9 +33,9 @@ ShortUpdateWaits::~ShortUpdateWaits()
     set_update_waits(UpdateWaits());
 }
 
-UpdateRecord run_update()
+UpdateRecord run_update(int stepMs)
 {
-    ShortUpdateWaits waits(1);
+    ShortUpdateWaits waits(1, stepMs);
     UpdateRecord record;
     InlineUpdate update;
     QObject::connect(&update, &UpdateThread::log, [&](const QString &text) {

@@ -19,14 +19,15 @@ struct UpdateRecord {
     QStringList progress;           // the progress signals as "A/B", in order
 };
 
-// Runs UpdateThread::run() once, here, with the reboot wait cut to 20 ms and no other waits.
-UpdateRecord run_update();
+// Runs UpdateThread::run() once, here, with the reboot wait cut to 20 ms and the other waits (after
+// the first erase and each page step) cut to `stepMs`.
+UpdateRecord run_update(int stepMs = 0);
 
 // The update's waits cut short for the object's lifetime: each of the 20 reboot ticks lasts
-// `rebootTickMs`, the other waits nothing.
+// `rebootTickMs`, the other waits `stepMs`.
 class ShortUpdateWaits {
 public:
-    explicit ShortUpdateWaits(int rebootTickMs);
+    explicit ShortUpdateWaits(int rebootTickMs, int stepMs = 0);
     ~ShortUpdateWaits();
     ShortUpdateWaits(const ShortUpdateWaits &) = delete;
     ShortUpdateWaits &operator=(const ShortUpdateWaits &) = delete;
