@@ -4,6 +4,7 @@
 #include "board_detection.h"
 #include "cartridge_e2e.h"
 #include "famicom_thread.h"
+#include "forwarding_platform.h"
 #include "fuse_board.h"
 #include "hid_transport.h"
 #include "platform.h"
@@ -133,23 +134,14 @@ TEST_F(FuseBoardPerCase, RunsWhoseCommandFileTheBoardTookOnlyInPartFail)
 // The Linux platform, except that the board's mount is detached lazily right before the command
 // file whose first block `picked` chooses is written: after the link's volume check, before the
 // file's open.
-class DetachBeforeCommandFile : public Platform {
+class DetachBeforeCommandFile : public ForwardingPlatform {
 public:
     DetachBeforeCommandFile(Platform &real, FuseBoard &board, std::function<bool(const uint8_t *)> picked)
-        : real_(real), board_(board), picked_(std::move(picked))
+        : ForwardingPlatform(real), board_(board), picked_(std::move(picked))
     {
     }
     bool detached() const { return detached_; }
 
-    std::vector<std::string> driveRoots() override { return real_.driveRoots(); }
-    bool isRemovable(const std::string &root) override { return real_.isRemovable(root); }
-    std::string volumeLabel(const std::string &root) override { return real_.volumeLabel(root); }
-    uint64_t volumeId(const std::string &root) override { return real_.volumeId(root); }
-    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
-                         uint64_t volume) override
-    {
-        return real_.readUncached(path, offset, buffer, length, volume);
-    }
     int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override
     {
         if (!detached_ && length && picked_(data)) {
@@ -160,7 +152,6 @@ public:
     }
 
 private:
-    Platform &real_;
     FuseBoard &board_;
     std::function<bool(const uint8_t *)> picked_;
     bool detached_ = false;

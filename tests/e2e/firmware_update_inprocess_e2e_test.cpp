@@ -4,6 +4,7 @@
 #include "console.h"
 #include "console_lines.h"
 #include "firmware_update_tab.h"
+#include "forwarding_platform.h"
 #include "in_process_board.h"
 #include "platform.h"
 #include "temp_dir.h"
@@ -37,28 +38,17 @@ void set_flash(InProcessBoard &board, const std::vector<uint8_t> &bytes)
     control(board, "set-flash-file " + dir.file("flash.bin"));
 }
 
-// The in-process drives, except that the command file carrying SYS_UPDATE_INIT can't be written.
-class RefusingUpdateInit : public Platform {
+// Another platform (the in-process drives), except that the command file carrying SYS_UPDATE_INIT
+// can't be written.
+class RefusingUpdateInit : public ForwardingPlatform {
 public:
-    explicit RefusingUpdateInit(InProcessDrives &drives) : drives_(drives) {}
-    std::vector<std::string> driveRoots() override { return drives_.driveRoots(); }
-    bool isRemovable(const std::string &root) override { return drives_.isRemovable(root); }
-    std::string volumeLabel(const std::string &root) override { return drives_.volumeLabel(root); }
-    uint64_t volumeId(const std::string &root) override { return drives_.volumeId(root); }
-    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
-                         uint64_t volume) override
-    {
-        return drives_.readUncached(path, offset, buffer, length, volume);
-    }
+    using ForwardingPlatform::ForwardingPlatform;
     int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override
     {
         if (length >= 3 && data[1] == kSysCommandClass && data[2] == SYS_UPDATE_INIT)
             return -1;
-        return drives_.writeCommandFile(path, data, length, volume);
+        return real_.writeCommandFile(path, data, length, volume);
     }
-
-private:
-    InProcessDrives &drives_;
 };
 
 } // namespace

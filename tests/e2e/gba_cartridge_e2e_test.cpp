@@ -3,6 +3,7 @@
 #include "board_detection.h"
 #include "cart_ops.h"
 #include "cartridge_e2e.h"
+#include "forwarding_platform.h"
 #include "fuse_board.h"
 #include "hid_transport.h"
 #include "platform.h"
@@ -91,16 +92,12 @@ TEST_F(GbaCartridgeE2e, EverySaveChipReadsBackWhatWasWritten)
 
 // Hands every call to the Linux platform, but takes the simulator away just before the status-file
 // read number `readsBeforeUnmount` + 1.
-class UnmountMidRead : public Platform {
+class UnmountMidRead : public ForwardingPlatform {
 public:
     UnmountMidRead(Platform &real, int readsBeforeUnmount, std::function<void()> unmount)
-        : real_(real), left_(readsBeforeUnmount), unmount_(std::move(unmount))
+        : ForwardingPlatform(real), left_(readsBeforeUnmount), unmount_(std::move(unmount))
     {
     }
-    std::vector<std::string> driveRoots() override { return real_.driveRoots(); }
-    bool isRemovable(const std::string &root) override { return real_.isRemovable(root); }
-    std::string volumeLabel(const std::string &root) override { return real_.volumeLabel(root); }
-    uint64_t volumeId(const std::string &root) override { return real_.volumeId(root); }
     int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
                          uint64_t volume) override
     {
@@ -108,13 +105,8 @@ public:
             unmount_();
         return real_.readUncached(path, offset, buffer, length, volume);
     }
-    int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override
-    {
-        return real_.writeCommandFile(path, data, length, volume);
-    }
 
 private:
-    Platform &real_;
     int left_;
     std::function<void()> unmount_;
 };
