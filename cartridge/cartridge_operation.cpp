@@ -10,9 +10,6 @@
 #include <QObject>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -127,33 +124,23 @@ int logged_entry(HSQUIRRELVM vm, FamicomThread *worker, const QString &start, co
     return r;
 }
 
-// Reads back what the write put on the cartridge, into a buffer of its own, and records in
-// verifyMismatchAt where it first differs from the written data (bytes the read-back did not
-// deliver count as different). False when the read-back itself failed.
+// Reads back what the write put on the cartridge into the worker's buffer (aligned for the board's
+// uncached reads), after keeping the written data aside, and records in verifyMismatchAt where the
+// two first differ (bytes the read-back did not deliver count as different). False when the
+// read-back itself failed.
 bool verify_write(HSQUIRRELVM vm, FamicomThread *worker, const VerifyRead &read)
 {
     const int32_t size = worker->*read.size;
-    uint8_t *const written = worker->buffer;
-    // Board reads land straight in the buffer, past the page cache: whole pages, page aligned.
-    const size_t pages = (static_cast<size_t>(size) + 4095) / 4096 + 1;
-    std::unique_ptr<uint8_t, decltype(&std::free)> readBack(
-        static_cast<uint8_t *>(std::aligned_alloc(4096, pages * 4096)), &std::free);
-    if (!readBack) {
-        emit worker->log(QObject::tr("Can not allocate a data buffer of %1 bytes.").arg(size));
-        return false;
-    }
-    std::memset(readBack.get(), 0, pages * 4096);
-    worker->buffer = readBack.get();
+    const std::vector<uint8_t> written(worker->buffer, worker->buffer + size);
+    std::fill(worker->buffer, worker->buffer + size, 0);
     worker->position = 0;
     emit worker->log(QObject::tr("Start verify..."));
-    const int r = call_script_function(vm, read.entry, worker, 2, size, size);
-    worker->buffer = written;
-    if (r < 0)
+    if (call_script_function(vm, read.entry, worker, 2, size, size) < 0)
         return false;
     const int32_t delivered = std::min(worker->position, size);
-    const auto differs = std::mismatch(written, written + delivered, readBack.get());
-    if (differs.first != written + delivered)
-        worker->verifyMismatchAt = differs.first - written;
+    const auto differs = std::mismatch(written.begin(), written.begin() + delivered, worker->buffer);
+    if (differs.first != written.begin() + delivered)
+        worker->verifyMismatchAt = differs.first - written.begin();
     else if (delivered < size)
         worker->verifyMismatchAt = delivered;
     return true;

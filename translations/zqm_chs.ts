@@ -435,10 +435,6 @@
         <translation>电路板没有接受擦除命令；未写入任何内容。</translation>
     </message>
     <message>
-        <source>Can not allocate a data buffer of %1 bytes.</source>
-        <translation>无法分配 %1 字节的数据缓冲区。</translation>
-    </message>
-    <message>
         <source>Start verify...</source>
         <translation>开始校验...</translation>
     </message>

@@ -435,10 +435,6 @@
         <translation>ボードが消去コマンドを受け付けませんでした。何も書き込んでいません。</translation>
     </message>
     <message>
-        <source>Can not allocate a data buffer of %1 bytes.</source>
-        <translation>%1 バイトのデータバッファを確保できません。</translation>
-    </message>
-    <message>
         <source>Start verify...</source>
         <translation>ベリファイ開始...</translation>
     </message>
