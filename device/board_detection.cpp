@@ -38,9 +38,13 @@ void hidRequest(uint8_t command, uint8_t reply[kHidReportSize])
     hid_recv(0, reply, kHidReportSize, kHidTimeoutMs);
 }
 
-bool readInfoBlock(const std::string &root, uint8_t *block)
+// Reads the block only from a status file on `volume`, so that a drive taken away between the two
+// steps is never recorded by the bare folder that it leaves.
+bool readInfoBlock(const std::string &root, uint64_t volume, uint8_t *block)
 {
-    return read_file_unbuffered(root + "KLOMAPSY.DMP", block, kInfoBlockSize, kInfoBlockOffset) == int32_t(kInfoBlockSize)
+    return volume != kAnyVolume
+           && platform().readUncached(root + "KLOMAPSY.DMP", kInfoBlockOffset, block, kInfoBlockSize, volume)
+                  == int64_t(kInfoBlockSize)
            && block[0] >= 'A' && block[0] <= 'Z';
 }
 
@@ -74,9 +78,14 @@ bool find_msc_device()
     alignas(4096) uint8_t block[kInfoBlockSize];
     Platform &os = platform();
     std::string accepted;
+    uint64_t acceptedVolume = 0;
     for (const std::string &root : os.driveRoots()) {
-        if (os.isRemovable(root) && readInfoBlock(root, block)) {
+        // The volume is asked before the block is read from it: asked after, it would name the
+        // folder that a drive unmounted in between leaves behind.
+        const uint64_t volume = os.isRemovable(root) ? os.volumeId(root) : kAnyVolume;
+        if (readInfoBlock(root, volume, block)) {
             accepted = root;
+            acceptedVolume = volume;
             break;
         }
     }
@@ -87,7 +96,7 @@ bool find_msc_device()
         return false;
     }
     deviceInfo.rootPath = accepted;
-    deviceInfo.rootVolume = os.volumeId(accepted);
+    deviceInfo.rootVolume = acceptedVolume;
 
     deviceInfo.inBootloader = startsWithBoot(block);
     deviceInfo.volumeName = os.volumeLabel(accepted);

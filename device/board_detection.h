@@ -29,9 +29,9 @@ struct DeviceInfo {
     std::string volumeName;      // volume label of that drive (UTF-8), at most 61 characters
     // 8 bytes from the board; all zero when its SYS_GET_ID reply could not be read back.
     uint8_t boardId[8] = {};
-    // The volume seen at rootPath when the drive was accepted (Platform::volumeId). Board files are
-    // used only while that volume is still there, so a board that went away never leaves command
-    // files in the folder that it was mounted on.
+    // The volume that the accepted information block was read from (Platform::volumeId). Board
+    // files are used only while that volume is still at rootPath, so a board that went away never
+    // leaves command files in the folder that it was mounted on.
     uint64_t rootVolume = 0;
 };
 

@@ -131,52 +131,85 @@ TEST_F(FuseBoardPerCase, RunsWhoseCommandFileTheBoardTookOnlyInPartFail)
     }
 }
 
-// The Linux platform, except that the board's mount is detached lazily right before the command
-// file whose first block `picked` chooses is written: after the link's volume check, before the
-// file's open.
-class DetachBeforeCommandFile : public ForwardingPlatform {
+// The Linux platform, except that the board's mount is detached lazily once, at the moment a case
+// picks: right before a command file is written (after the link's volume check, before the file's
+// open) or right after a status-file read.
+class DetachingPlatform : public ForwardingPlatform {
 public:
-    DetachBeforeCommandFile(Platform &real, FuseBoard &board, std::function<bool(const uint8_t *)> picked)
-        : ForwardingPlatform(real), board_(board), picked_(std::move(picked))
+    struct Moment {
+        std::function<bool(const uint8_t *block)> beforeCommandFile;
+        std::function<bool(uint64_t offset)> afterStatusRead;
+    };
+    DetachingPlatform(Platform &real, FuseBoard &board, Moment moment)
+        : ForwardingPlatform(real), board_(board), moment_(std::move(moment))
     {
     }
     bool detached() const { return detached_; }
 
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                         uint64_t volume) override
+    {
+        const int64_t got = real_.readUncached(path, offset, buffer, length, volume);
+        if (moment_.afterStatusRead && path.size() >= 12 && path.compare(path.size() - 12, 12, "KLOMAPSY.DMP") == 0
+            && moment_.afterStatusRead(offset))
+            detach();
+        return got;
+    }
     int64_t writeCommandFile(const std::string &path, const uint8_t *data, size_t length, uint64_t volume) override
     {
-        if (!detached_ && length && picked_(data)) {
-            board_.detach();
-            detached_ = true;
-        }
+        if (moment_.beforeCommandFile && length && moment_.beforeCommandFile(data))
+            detach();
         return real_.writeCommandFile(path, data, length, volume);
     }
 
 private:
+    void detach()
+    {
+        if (!detached_)
+            board_.detach();
+        detached_ = true;
+    }
+
     FuseBoard &board_;
-    std::function<bool(const uint8_t *)> picked_;
+    Moment moment_;
     bool detached_ = false;
 };
 
 TEST_F(FuseBoardPerCase, SaveWriteToABoardDetachedUnderItFailsAndLeavesNoFileInTheMountFolder)
 {
-    if (!mount({"--gba-cart", write_image(files_, "gba.bin", cart_pattern(0x10000, 1)) + ",sram"}))
-        return;
     const std::string save = write_image(files_, "in.sav", cart_pattern(0x8000, 2));
-    // The last 4 KiB of the save: a file that lands anywhere but on the board would end the run
-    // as a success.
-    DetachBeforeCommandFile detaching(platform(), *board_, [](const uint8_t *block) {
-        return block[1] == 0x03 && block[2] == 0x10 && block[4] == 0x00 && block[5] == 0x70;
-    });
-    set_platform(&detaching);
+    struct Case {
+        const char *when;
+        DetachingPlatform::Moment moment;
+    };
+    const Case cases[] = {
+        // The last 4 KiB of the save: a file that lands anywhere but on the board would end the run
+        // as a success.
+        {"before the save's last command file",
+         {[](const uint8_t *block) {
+              return block[1] == 0x03 && block[2] == 0x10 && block[4] == 0x00 && block[5] == 0x70;
+          },
+          nullptr}},
+        // The worker's detection has the board's block in hand; the folder is bare from here on.
+        {"right after detection read the information block",
+         {nullptr, [](uint64_t offset) { return offset == kInfoBlockOffset; }}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.when);
+        if (!mount({"--gba-cart", write_image(files_, "gba.bin", cart_pattern(0x10000, 1)) + ",sram"}))
+            return;
+        DetachingPlatform detaching(platform(), *board_, c.moment);
+        set_platform(&detaching);
 
-    EXPECT_EQ(runCart({GBA_WRITE_RAM, "gba.nut", save, 0x10000, 0x8000}), 0);
+        EXPECT_EQ(runCart({GBA_WRITE_RAM, "gba.nut", save, 0x10000, 0x8000}), 0);
 
-    set_platform(nullptr);
-    ASSERT_TRUE(detaching.detached());
-    std::vector<std::string> left;
-    for (const auto &entry : std::filesystem::directory_iterator(board_->root()))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{});
+        set_platform(nullptr);
+        ASSERT_TRUE(detaching.detached());
+        std::vector<std::string> left;
+        for (const auto &entry : std::filesystem::directory_iterator(board_->root()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
 }
 
 } // namespace
