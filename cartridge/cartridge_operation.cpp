@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -44,6 +45,8 @@ std::vector<Native> natives_of(int32_t operation)
     }
 }
 
+constexpr int32_t kGbRomBankSize = 0x4000;
+
 // How a write is read back for "Verify the data after writing": through the script's own dump entry
 // point over the same size, with the read native of the matching read operation.
 struct VerifyRead {
@@ -51,13 +54,26 @@ struct VerifyRead {
     Native reader;
     const SQChar *entry;
     int32_t FamicomThread::*size;
+    // The entry point reads whole units of this size, also past the end of data of part of one.
+    int32_t unit;
+    // The script global that tells how many low bits of a byte the cartridge keeps (8 when the
+    // script sets none; the others read as whatever the bus gives); nullptr: all eight.
+    const SQChar *cellBits;
 };
 
 const VerifyRead kVerifyReads[] = {
-    {GB_WRITE_FLASH, {"cpu_read", gb_cpu_read_native}, "cpu_dump", &FamicomThread::romSize},
-    {GB_WRITE_RAM, {"cpu_read", gb_cpu_read_native}, "save_dump", &FamicomThread::ramSize},
-    {GBA_WRITE_RAM, {"ram_read", gba_ram_read_native}, "save_dump", &FamicomThread::ramSize},
+    {GB_WRITE_FLASH, {"cpu_read", gb_cpu_read_native}, "cpu_dump", &FamicomThread::romSize, kGbRomBankSize, nullptr},
+    {GB_WRITE_RAM, {"cpu_read", gb_cpu_read_native}, "save_dump", &FamicomThread::ramSize, 1, "save_cell_bits"},
+    {GBA_WRITE_RAM, {"ram_read", gba_ram_read_native}, "save_dump", &FamicomThread::ramSize, 1, "save_cell_bits"},
 };
+
+// The bits of a byte that a verify compares: the low `bits` of `read`'s cells, all eight for a
+// count out of range.
+uint8_t compared_bits(HSQUIRRELVM vm, const VerifyRead &read)
+{
+    const SQInteger bits = read.cellBits ? script_global_integer(vm, read.cellBits, 8) : 8;
+    return bits >= 1 && bits < 8 ? uint8_t((1u << bits) - 1) : uint8_t(0xFF);
+}
 
 // The read-back of the worker's write operation when it is to be verified, else nullptr.
 const VerifyRead *verify_read_of(const FamicomThread *worker)
@@ -124,21 +140,27 @@ int logged_entry(HSQUIRRELVM vm, FamicomThread *worker, const QString &start, co
     return r;
 }
 
-// Reads back what the write put on the cartridge into the worker's buffer (aligned for the board's
-// uncached reads), after keeping the written data aside, and records in verifyMismatchAt where the
-// two first differ (bytes the read-back did not deliver count as different). False when the
-// read-back itself failed.
+// Reads back what the write put on the cartridge into a fresh worker buffer (aligned for the
+// board's uncached reads) with room for whole units, after keeping the written data aside, and
+// records in verifyMismatchAt where the two first differ in the bits the cartridge keeps (bytes the
+// read-back did not deliver count as different). False when the read-back itself failed.
 bool verify_write(HSQUIRRELVM vm, FamicomThread *worker, const VerifyRead &read)
 {
     const int32_t size = worker->*read.size;
     const std::vector<uint8_t> written(worker->buffer, worker->buffer + size);
-    std::fill(worker->buffer, worker->buffer + size, 0);
+    const int64_t room = (int64_t(size) + read.unit - 1) / read.unit * read.unit;
+    if (room > std::numeric_limits<int32_t>::max() || !worker->allocateBuffer(int32_t(room))) {
+        emit worker->log(FamicomThread::tr("Can not allocate a data buffer of %1 bytes.").arg(room));
+        return false;
+    }
     worker->position = 0;
     emit worker->log(QObject::tr("Start verify..."));
     if (call_script_function(vm, read.entry, worker, 2, size, size) < 0)
         return false;
+    const uint8_t kept = compared_bits(vm, read);
     const int32_t delivered = std::min(worker->position, size);
-    const auto differs = std::mismatch(written.begin(), written.begin() + delivered, worker->buffer);
+    const auto differs = std::mismatch(written.begin(), written.begin() + delivered, worker->buffer,
+                                       [kept](uint8_t a, uint8_t b) { return ((a ^ b) & kept) == 0; });
     if (differs.first != written.begin() + delivered)
         worker->verifyMismatchAt = differs.first - written.begin();
     else if (delivered < size)
@@ -175,6 +197,8 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
     const ScriptFileRun loaded = run_script_file(vm, path.constData());
     if (loaded == ScriptFileRun::Compiled)
         emit worker->log(QObject::tr("The mapper script is a compiled file; only script source is loaded."));
+    if (loaded == ScriptFileRun::TooDeep)
+        emit worker->log(QObject::tr("The mapper script nests too deep to be compiled."));
     if (loaded != ScriptFileRun::Ran) {
         if (!canceled(worker))
             emit worker->log(QObject::tr("dump core script error\n"));

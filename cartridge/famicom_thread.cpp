@@ -69,6 +69,7 @@ void FamicomThread::canceled()
 
 bool FamicomThread::allocateBuffer(int32_t size)
 {
+    releaseBuffer();
     if (size < 0)
         return false;
     // Fresh anonymous pages are zero-filled, so bytes that no native filled never carry stale

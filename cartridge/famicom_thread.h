@@ -52,6 +52,10 @@ public:
     // Cancel reaches a script wherever it runs through this (canceled() wakes it).
     ScriptStop scriptStop{cancelFlag};
 
+    // A fresh zero-filled `buffer` of `size` bytes in place of the one the run had; false, with no
+    // buffer, when none can be had.
+    bool allocateBuffer(int32_t size);
+
 signals:
     void log(QString text);
     void set_progress(int ile, int max);
@@ -64,7 +68,6 @@ protected:
     void run() override;
 
 private:
-    bool allocateBuffer(int32_t size);
     void releaseBuffer();
     void finish(int outcome);
     void fail(const QString &line);

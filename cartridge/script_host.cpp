@@ -9,10 +9,12 @@
 #include <sqstdio.h>
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <pthread.h>
 #include <string>
 
 namespace {
@@ -86,6 +88,48 @@ SQRESULT guarded_call(HSQUIRRELVM vm, SQInteger params, bool *stopped)
 
 } // namespace
 
+namespace {
+
+// Stack left free below the compiler's deepest point: far more than it takes between two characters
+// read, and room for whatever runs when the input has ended.
+constexpr uintptr_t kCompilerStackMargin = 256 * 1024;
+
+// The script's bytes for the compiler, one per call as sq_compilebuffer feeds them, except that the
+// input ends as soon as the compiler's recursion has come down to `stackFloor`: it then fails as on a
+// script cut short, instead of overflowing the stack.
+struct GuardedSource {
+    const char *next;
+    const char *end;
+    uintptr_t stackFloor;
+    bool cut = false;
+};
+
+SQInteger read_guarded(SQUserPointer user)
+{
+    auto *source = static_cast<GuardedSource *>(user);
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < source->stackFloor)
+        source->cut = true;
+    if (source->cut || source->next == source->end)
+        return 0;
+    return *source->next++;
+}
+
+// The lowest address that this thread's stack may grow to and still keep `margin` bytes free; 0 when
+// the thread's stack is unknown.
+uintptr_t stack_floor(uintptr_t margin)
+{
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return 0;
+    void *low = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
+    pthread_attr_destroy(&attr);
+    return known ? reinterpret_cast<uintptr_t>(low) + margin : 0;
+}
+
+} // namespace
+
 ScriptFileRun run_script_file(HSQUIRRELVM vm, const char *path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -95,8 +139,9 @@ ScriptFileRun run_script_file(HSQUIRRELVM vm, const char *path)
     if (text.size() >= 2 && (uint8_t(text[0]) | uint8_t(text[1]) << 8) == SQ_BYTECODE_STREAM_TAG)
         return ScriptFileRun::Compiled;
     const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a UTF-8 byte order mark
-    if (SQ_FAILED(sq_compilebuffer(vm, text.data() + start, SQInteger(text.size() - start), path, SQTrue)))
-        return ScriptFileRun::Failed;
+    GuardedSource source{text.data() + start, text.data() + text.size(), stack_floor(kCompilerStackMargin)};
+    if (SQ_FAILED(sq_compile(vm, read_guarded, &source, path, SQTrue)))
+        return source.cut ? ScriptFileRun::TooDeep : ScriptFileRun::Failed;
     sq_push(vm, -2);
     bool stopped = false;
     const SQRESULT r = guarded_call(vm, 1, &stopped);
@@ -135,6 +180,18 @@ int call_script_function(HSQUIRRELVM vm, const SQChar *name, FamicomThread *cont
     }
     sq_settop(vm, top);
     return result;
+}
+
+SQInteger script_global_integer(HSQUIRRELVM vm, const SQChar *name, SQInteger fallback)
+{
+    const SQInteger top = sq_gettop(vm);
+    SQInteger value = fallback;
+    sq_pushroottable(vm);
+    sq_pushstring(vm, name, -1);
+    if (SQ_SUCCEEDED(sq_get(vm, -2)) && sq_gettype(vm, -1) == OT_INTEGER)
+        sq_getinteger(vm, -1, &value);
+    sq_settop(vm, top);
+    return value;
 }
 
 SQInteger get_context_arg(HSQUIRRELVM vm, FamicomThread **out)

@@ -24,13 +24,16 @@ void script_print_null(HSQUIRRELVM vm, const SQChar *format, ...);
 enum class ScriptFileRun {
     Ran,      // compiled from source and its top-level code ran
     Compiled, // a compiled (bytecode) file, refused unread
+    TooDeep,  // nested deeper than the compiler's recursion finds room for on this thread's stack
     Failed,   // missing, unreadable, not compilable, or its top-level code failed
 };
 
 // Compiles the script source at `path` and runs its top-level code with the value on top of the
 // stack as `this`, as sqstd_dofile does: compile and run-time errors reach the VM's error callback.
 // Unlike it, never loads a compiled file: the library does not check one, and a damaged one can
-// crash the program. The stack is as before, unless a stop cut the code off (script_vm_stopped).
+// crash the program. The compiler recurses once per nesting level of the source: input that would
+// take it past this thread's stack ends early as a compile error instead (TooDeep). The stack is as
+// before, unless a stop cut the code off (script_vm_stopped).
 ScriptFileRun run_script_file(HSQUIRRELVM vm, const char *path);
 
 // Makes `function` callable from scripts as the global `name`. The stack top is unchanged.
@@ -40,6 +43,10 @@ void register_native(HSQUIRRELVM vm, const SQChar *name, SQFUNCTION function);
 // success, negative on failure or a stop, -1 when `name` is not defined. The stack top is unchanged,
 // unless a stop cut the call off (script_vm_stopped).
 int call_script_function(HSQUIRRELVM vm, const SQChar *name, FamicomThread *context, int count, ...);
+
+// The integer that the script's top-level code left in the global `name`; `fallback` when there is
+// none. The stack top is unchanged.
+SQInteger script_global_integer(HSQUIRRELVM vm, const SQChar *name, SQInteger fallback);
 
 // Inside a native: stores the context argument (stack position 2) through `out` and returns 0 or
 // more; otherwise raises "1st argument must be d (userpointer)" and returns a negative value.

@@ -4,6 +4,7 @@
 #include "famicom_thread.h"
 #include "script_host.h"
 
+#include <algorithm>
 #include <cstdint>
 
 const SQChar *const kOutsideBufferError = "transfer outside the data buffer";
@@ -87,7 +88,8 @@ SQInteger transfer(HSQUIRRELVM vm, const TransferRule &rule)
     } else {
         worker->position += static_cast<int32_t>(length);
     }
-    emit worker->set_progress(worker->position, worker->*rule.total);
+    // A script that reads whole banks past the end of a short image goes no further than full.
+    emit worker->set_progress(std::min(worker->position, worker->*rule.total), worker->*rule.total);
     return 0;
 }
 

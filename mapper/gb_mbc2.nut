@@ -5,6 +5,9 @@ const BANK_SIZE = 0x4000;
 const RAM_BASE = 0xA000;
 const RAM_SIZE = 0x200;
 
+// Only the low four bits of a RAM cell hold data; the upper four read as whatever the bus gives.
+save_cell_bits <- 4;
+
 function cpu_dump(ctx, romSize, size)
 {
     cpu_read(ctx, 0x0000, BANK_SIZE);

@@ -398,8 +398,13 @@ TEST_F(FamicomThreadTest, ScriptThatReadsLessThanTheSizeSavesNoFile)
 
 TEST_F(FamicomThreadTest, ScriptFailuresEndTheRunWithTheirLinesAndNoFile)
 {
+    std::string minusSigns;
+    for (int i = 0; i < 100000; ++i)
+        minusSigns += "- ";
+    const QStringList tooDeep = {"The mapper script nests too deep to be compiled.", "dump core script error\n",
+                                 "script_dump_execute error."};
     struct Case {
-        const char *source;
+        std::string source;
         QStringList lines; // in order, at the end of the log
     } cases[] = {
         {"function save_dump(ctx, a, b) {}",
@@ -408,9 +413,12 @@ TEST_F(FamicomThreadTest, ScriptFailuresEndTheRunWithTheirLinesAndNoFile)
         {"throw \"top level\";", {"dump core script error\n", "script_dump_execute error."}},
         {"function cpu_dump(ctx, a, b) { cpu_read(ctx, 0, 0x8001); }",
          {"Dump rom finish.", "script_dump_execute error."}},
+        // Each level a recursion of the compiler: past what the stack holds, a script error, no crash.
+        {"x <- " + std::string(100000, '(') + "1" + std::string(100000, ')') + ";", tooDeep},
+        {"x <- " + minusSigns + "1;", tooDeep},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.source);
+        SCOPED_TRACE(c.source.substr(0, 60));
         script(c.source);
         const WorkerRun result = run();
         EXPECT_EQ(result.outcome(), 0);
@@ -578,6 +586,11 @@ TEST_F(FamicomThreadTest, VerifyReadsTheWriteBackAndFailsAtTheFirstDifference)
          GB_WRITE_RAM, "gb_mbc5.nut", 0x2000, "02:0c"},
         {"GBA save", [&] { insertGba("sram", rom); }, GBA_WRITE_RAM, "gba.nut", 0x8000, "03:10"},
         {"GB flash", [&] { insertErasedFlash(); }, GB_WRITE_FLASH, "gb_mbc5.nut", 0x8000, "02:0e"},
+        // Four-bit cells: the upper half of every byte of the file differs from what the bus reads.
+        {"MBC2 save", [&] { board.sim().control("set-gb-cart mbc2," + write_file(dir.file("cart.gb"), rom)); },
+         GB_WRITE_RAM, "gb_mbc2.nut", 0x200, "02:0c"},
+        // Two and a half banks: the script reads back whole banks.
+        {"GB flash of part of a bank", [&] { insertErasedFlash(); }, GB_WRITE_FLASH, "gb_mbc5.nut", 0xA000, "02:0e"},
     };
     for (const Case &c : cases) {
         for (const bool dropped : {false, true}) {
