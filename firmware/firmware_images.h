@@ -9,6 +9,12 @@
 
 constexpr int32_t kPcb02ImageKb = 64;
 
+// True for the stand-ins that this build generates, which the simulated bootloader takes but a real
+// board could not run; a firmware release's source sets it false.
+extern const bool firmwareImagesAreStandIns;
+// Lets the stand-ins be installed when set to "1": the simulated boards are built for them.
+constexpr char kStandInFirmwareVariable[] = "MORQUIL_STAND_IN_FIRMWARE";
+
 extern const char pcb02NewestLabel[];
 extern const int32_t l072NewestVersion;
 extern const int32_t l072ImageKb; // pages of the L072 image

@@ -113,6 +113,14 @@ void UpdateThread::run()
             emit log(QString::number(current, 10));
             return finish(1, 1, 1);
         }
+    }
+    // The board would be left with an application that can't run: not even the reboot goes out.
+    if (firmwareImagesAreStandIns && qEnvironmentVariable(kStandInFirmwareVariable) != "1") {
+        emit log(tr("This build carries no firmware release for the board; nothing was installed."));
+        return finish(1, 1, 0);
+    }
+
+    if (!deviceInfo.inBootloader) {
         emit log(tr("Reboot to bootloader mode, please wait..."));
         reboot_device(true);
         emit set_progress(0, kRebootTicks);

@@ -40,5 +40,6 @@ source scripts/demo_board.sh
 trap demo_board_stop EXIT
 demo_board_start "$build" "$gba"
 status=0
-MORQUIL_EXTRA_DRIVES="$DEMO_BOARD" "$build/bin/morquil" "${args[@]}" || status=$?
+# The simulated board takes the build's stand-in firmware, which no real board gets unasked.
+MORQUIL_EXTRA_DRIVES="$DEMO_BOARD" MORQUIL_STAND_IN_FIRMWARE=1 "$build/bin/morquil" "${args[@]}" || status=$?
 exit "$status"

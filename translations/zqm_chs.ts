@@ -442,6 +442,10 @@
         <source>The script nested its calls deeper than %1 levels and was stopped.</source>
         <translation>脚本的调用嵌套超过 %1 层，已被停止。</translation>
     </message>
+    <message>
+        <source>The mapper script nests too deep to be compiled.</source>
+        <translation>映射脚本嵌套过深，无法编译。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -619,6 +623,10 @@
     <message>
         <source>Update firmware successful.</source>
         <translation>固件更新成功。</translation>
+    </message>
+    <message>
+        <source>This build carries no firmware release for the board; nothing was installed.</source>
+        <translation>本版本不含此板的正式固件，未安装任何内容。</translation>
     </message>
 </context>
 </TS>

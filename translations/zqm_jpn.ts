@@ -442,6 +442,10 @@
         <source>The script nested its calls deeper than %1 levels and was stopped.</source>
         <translation>スクリプトの呼び出しが %1 段より深くなったため、停止しました。</translation>
     </message>
+    <message>
+        <source>The mapper script nests too deep to be compiled.</source>
+        <translation>マッパースクリプトの入れ子が深すぎるため、コンパイルできません。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -619,6 +623,10 @@
     <message>
         <source>Update firmware successful.</source>
         <translation>ファームウェアの更新に成功しました。</translation>
+    </message>
+    <message>
+        <source>This build carries no firmware release for the board; nothing was installed.</source>
+        <translation>このビルドにはこのボード用の正式なファームウェアが含まれていません。何もインストールしていません。</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 // the progress and outcome it reports, and that the bootloader is asked nothing it need not be.
 #include "board_detection.h"
 #include "in_process_board.h"
+#include "temp_dir.h"
 #include "update_run.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,12 @@ struct Ending {
     QStringList lines;      // after "Start Update firmware."
     bool reboots;           // asked for the bootloader and waited
     int outcome;
+    bool startsInBootloader = false;
+    bool standInAllowed = true; // MORQUIL_STAND_IN_FIRMWARE=1
 };
 
 const QString kReboot = "Reboot to bootloader mode, please wait...";
+const QString kNoRelease = "This build carries no firmware release for the board; nothing was installed.";
 
 const Ending kEndings[] = {
     {"PCB02 up to date", "QRD_PCB02_FW310", "310", "msc:BOOT_QRD_V2_400", 0,
@@ -47,6 +51,12 @@ const Ending kEndings[] = {
     // Both HID tries of both detections miss the board, whose drive is gone meanwhile.
     {"board gone after the reboot", "QRD_PCB02_FW305", "305", "hid:BOOT_QRD_V2_V002", 4,
      {"Device: QRD_PCB02_FW305", kReboot, "Can not found dump device."}, true, 0},
+    // The build's stand-in images reach no board unasked, neither one to be rebooted nor one
+    // already in its bootloader.
+    {"stand-in images for an older board", "QRD_PCB02_FW305", "305", "msc:BOOT_QRD_V2_400", 0,
+     {"Device: QRD_PCB02_FW305", kNoRelease}, false, 0, false, false},
+    {"stand-in images for a board in its bootloader", "QRD_PCB02_FW305", "305", "hid:BOOT_QRD_V2_V002", 0,
+     {"Device: BOOT_QRD_V2_V002", kNoRelease}, false, 0, true, false},
 };
 
 } // namespace
@@ -60,6 +70,10 @@ TEST(UpdateEndings, EachEndingLogsReportsAndLeavesTheBoardAsItSays)
                                        std::string("set-bootloader ") + ending.bootloader})
             ASSERT_EQ(board.sim().control(line), "ok") << line;
         board.hid().hideFromEnumerations(ending.hiddenHidEnumerations);
+        if (ending.startsInBootloader) {
+            ASSERT_EQ(board.sim().control("enter-bootloader"), "ok");
+        }
+        ScopedEnv standIn("MORQUIL_STAND_IN_FIRMWARE", ending.standInAllowed ? "1" : "");
 
         const UpdateRecord record = run_update();
 

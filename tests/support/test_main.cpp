@@ -20,6 +20,8 @@ extern "C" const char *__lsan_default_suppressions()
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The simulated boards are built for the build's stand-in firmware; a test of the refusal unsets it.
+    qputenv("MORQUIL_STAND_IN_FIRMWARE", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
