@@ -220,6 +220,7 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
     case GBA_WRITE_RAM:
         if (worker->ramType == kRamTypeFlash) {
             emit worker->log(QObject::tr("Start erase flash chip..."));
+            worker->eraseUnderway = true;
             // Without the erase a chip that happens to read 0xFF at address 0 would end the wait at
             // once, and the save would be programmed over its old contents.
             if (gba_flash_erase() == 0) {
@@ -228,6 +229,7 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
             }
             if (!erase_wait(worker, gba_erase_poll))
                 return false;
+            worker->eraseUnderway = false;
         }
         [[fallthrough]];
     case GB_WRITE_RAM:
@@ -236,11 +238,13 @@ bool dump_core(HSQUIRRELVM vm, FamicomThread *worker)
         break;
     case GB_WRITE_FLASH:
         emit worker->log(QObject::tr("Start erase flash chip..."));
+        worker->eraseUnderway = true;
         // Programming over contents that were not erased gives a wrong ROM: a failed erase ends here.
         if (call_script_function(vm, "cpu_erase", worker, 2, worker->romSize, worker->flash16Bit) < 0)
             return false;
         if (!erase_wait(worker, gb_erase_poll))
             return false;
+        worker->eraseUnderway = false;
         r = logged_entry(vm, worker, QObject::tr("Start flash ROM..."), "cpu_flash", worker->romSize,
                          QObject::tr("Flash ROM finish."));
         break;

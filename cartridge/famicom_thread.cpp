@@ -112,6 +112,7 @@ void FamicomThread::run()
     bufferSize = 0;
     shortRead = false;
     shortWrite = false;
+    eraseUnderway = false;
     verifyMismatchAt = -1;
 
     // A dump into a FIFO or a device node is refused before the board does any work for it.
@@ -189,11 +190,25 @@ void FamicomThread::run()
         operation == GB_WRITE_FLASH
             ? tr("The board took fewer bytes than asked; the cartridge may hold a partial ROM.")
             : tr("The board took fewer bytes than asked; the cartridge may hold a partial save.");
-    // Whatever the script got to, a canceled run keeps nothing of it.
+    // Whatever the script got to, a canceled run keeps nothing of it. A canceled write says what the
+    // cartridge may hold now; the board's own shortfall, when there was one, comes first.
     if (cancelFlag.loadRelaxed() == 1) {
         emit log(tr("Canceled."));
-        return fail(is_read_operation(operation) ? tr("nothing was saved.") : partialLine);
+        if (is_read_operation(operation))
+            return fail(tr("nothing was saved."));
+        if (shortWrite)
+            return fail(partialLine);
+        if (eraseUnderway)
+            return fail(tr("The write was canceled during the erase: the chip may be erased and holds "
+                           "nothing of the file."));
+        return fail(operation == GB_WRITE_FLASH
+                        ? tr("The write was canceled: the cartridge may hold part of the new ROM.")
+                        : tr("The write was canceled: the cartridge may hold part of the new save."));
     }
+    // A read that failed stopped the script with the native's words; the run ends saying what that
+    // means for the file, as for a read that fell short.
+    if (is_read_operation(operation) && shortRead)
+        return fail(tr("The board delivered fewer bytes than asked; nothing was saved."));
     if (!scriptDone)
         return fail(tr("script_dump_execute error."));
     if (shortWrite)
@@ -206,13 +221,14 @@ void FamicomThread::run()
         emit log(tr("Verify OK."));
 
     if (is_read_operation(operation)) {
-        if (shortRead)
-            return fail(tr("The board delivered fewer bytes than asked; nothing was saved."));
         // Bytes that no read filled would be saved as zeros: only the script knows why it stopped short.
         if (position < size)
             return fail(tr("The script read %1 of %2 bytes; nothing was saved.").arg(position).arg(size));
-        if (write_file_whole(local_path(fileName), buffer, static_cast<uint32_t>(size)) != size)
-            return fail(tr("Save file error."));
+        if (write_file_whole(local_path(fileName), buffer, static_cast<uint32_t>(size)) != size) {
+            const QString reason = qt_error_string(errno);
+            emit log(tr("Save file error."));
+            return fail(tr("%1: %2").arg(fileName, reason));
+        }
     }
     finish(1);
 }

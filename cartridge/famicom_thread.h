@@ -46,6 +46,9 @@ public:
     // Set when a write handler reported that fewer bytes reached the board than a native asked it
     // to write: the cartridge may then hold a partial save or ROM, whatever the script made of it.
     bool shortWrite = false;
+    // Set from a flash erase command until the erase wait saw the chip erased: a cancel meanwhile
+    // leaves the chip erased rather than part-written.
+    bool eraseUnderway = false;
     // With checkType, after a write: the first offset at which the read-back differed from the
     // file, or -1 when it matched throughout.
     int64_t verifyMismatchAt = -1;

@@ -53,14 +53,21 @@ struct TransferRule {
     int64_t (*length)(SQInteger);
     bool isRead;                  // reads advance by what arrived, writes by the length
     int32_t FamicomThread::*total; // progress total
+    // A read that delivered nothing fails the call with this text; a write that fell short only
+    // marks the run (nullptr).
+    const SQChar *nothingRead;
 };
 
-const TransferRule kGbCpuRead{&CartOps::gbRead, low16, low16, true, &FamicomThread::romSize};
-const TransferRule kGbaCpuRead{&CartOps::gbaRomRead, low32, gba_read_length, true, &FamicomThread::romSize};
-const TransferRule kRomWrite{&CartOps::gbRomWrite, low16, low16, false, &FamicomThread::romSize};
-const TransferRule kGbRamWrite{&CartOps::gbRamWrite, gb_ram_address, low16, false, &FamicomThread::ramSize};
-const TransferRule kGbaRamRead{&CartOps::gbaSaveRead, low32, low32, true, &FamicomThread::ramSize};
-const TransferRule kGbaRamWrite{&CartOps::gbaSaveWrite, low32, low32, false, &FamicomThread::ramSize};
+const SQChar *const kDumpFileUnread = "cpu_read: the board's DUMP.ROM file could not be read";
+
+const TransferRule kGbCpuRead{&CartOps::gbRead, low16, low16, true, &FamicomThread::romSize, kDumpFileUnread};
+const TransferRule kGbaCpuRead{&CartOps::gbaRomRead, low32, gba_read_length, true, &FamicomThread::romSize,
+                               kDumpFileUnread};
+const TransferRule kRomWrite{&CartOps::gbRomWrite, low16, low16, false, &FamicomThread::romSize, nullptr};
+const TransferRule kGbRamWrite{&CartOps::gbRamWrite, gb_ram_address, low16, false, &FamicomThread::ramSize, nullptr};
+const TransferRule kGbaRamRead{&CartOps::gbaSaveRead, low32, low32, true, &FamicomThread::ramSize,
+                               "ram_read: the board's save data could not be read"};
+const TransferRule kGbaRamWrite{&CartOps::gbaSaveWrite, low32, low32, false, &FamicomThread::ramSize, nullptr};
 
 SQInteger transfer(HSQUIRRELVM vm, const TransferRule &rule)
 {
@@ -80,8 +87,11 @@ SQInteger transfer(HSQUIRRELVM vm, const TransferRule &rule)
     const int32_t n = (cartOps.*rule.slot)(static_cast<int32_t>(address), worker->buffer + position,
                                            static_cast<uint32_t>(length));
     // Fewer bytes than asked is no error for the script, which goes on; it marks the run instead.
+    // Nothing read at all is a failed read, which the script hears of in its own words.
     if (n < length)
         (rule.isRead ? worker->shortRead : worker->shortWrite) = true;
+    if (rule.nothingRead && length > 0 && n <= 0)
+        return sq_throwerror(vm, rule.nothingRead);
     if (rule.isRead) {
         // A handler never reports more than asked; if one did, keep the position inside the buffer.
         worker->position += n < 0 ? 0 : (n > length ? static_cast<int32_t>(length) : n);
@@ -126,7 +136,9 @@ SQInteger cpu_write_native(HSQUIRRELVM vm)
         addresses[k] = static_cast<int32_t>(low32(address));
         values[k] = static_cast<int32_t>(low32(value));
     }
-    return cartOps.gbWriteList(addresses, values, k) != 0 ? 0 : -1;
+    if (cartOps.gbWriteList(addresses, values, k) == 0)
+        return sq_throwerror(vm, "cpu_write: the board did not take the bus writes");
+    return 0;
 }
 
 SQInteger rom_flash_cfg_native(HSQUIRRELVM vm)
@@ -150,5 +162,7 @@ SQInteger ram_erase_native(HSQUIRRELVM vm)
         return sq_throwerror(vm, "argument number error");
     // As cpu_write: a command the board did not take fails the call, so a script never programs
     // over a chip that was not erased.
-    return gba_flash_erase() != 0 ? 0 : -1;
+    if (gba_flash_erase() == 0)
+        return sq_throwerror(vm, "ram_erase: the board did not take the erase command");
+    return 0;
 }

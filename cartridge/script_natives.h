@@ -1,5 +1,7 @@
 // The native functions through which a mapper script reaches the cartridge. Each returns 0 on
-// success or the negative result of raising a script error; none of them throws.
+// success or the negative result of raising a script error; none of them throws. A board step that
+// fails raises a text that names the native: a bus write or erase the board did not take, a read
+// that delivered nothing (a read or write that fell short only marks the run).
 #pragma once
 
 #include <squirrel.h>

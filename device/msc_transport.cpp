@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -102,8 +103,10 @@ int32_t read_file_at(const std::string &path, uint8_t *buffer, uint32_t length, 
 int32_t write_file_whole(const std::string &path, const uint8_t *buffer, uint32_t length)
 {
     // Refused before the file is touched, so an existing file keeps its contents.
-    if ((length && !buffer) || length > kMaxCount)
+    if ((length && !buffer) || length > kMaxCount) {
+        errno = EINVAL;
         return 0;
+    }
     int64_t written = write_plain_file(path, buffer, length);
     return written > 0 ? static_cast<int32_t>(written) : 0;
 }

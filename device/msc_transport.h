@@ -29,6 +29,6 @@ int32_t read_file_unbuffered(const std::string &path, uint8_t *buffer, uint32_t 
 
 // The user's files, with ordinary cached access. Bytes read / written; 0 on failure and for
 // anything but a regular file. A write goes through symbolic links to their target and replaces it
-// whole or, when it fails, leaves an earlier file untouched (write_plain_file).
+// whole or, when it fails, leaves an earlier file untouched and its reason in errno (write_plain_file).
 int32_t read_file_at(const std::string &path, uint8_t *buffer, uint32_t length, uint32_t offset);
 int32_t write_file_whole(const std::string &path, const uint8_t *buffer, uint32_t length);

@@ -55,7 +55,7 @@ void set_platform(Platform *replacement);
 // anything but a regular file (a FIFO, a device node). A write reaches the end of a chain of
 // symbolic links and leaves the links as they are; it replaces that file whole, or on failure leaves
 // it as it was and no other file beside it. An existing file whose folder takes no new file is
-// overwritten in place instead.
+// overwritten in place instead. A failed write leaves its reason in errno.
 int64_t read_plain_file(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length);
 int64_t write_plain_file(const std::string &path, const uint8_t *data, size_t length);
 

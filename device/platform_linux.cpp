@@ -377,7 +377,7 @@ int createReplacement(const std::string &path, std::string *name)
 
 // Where a write to `path` must land: `path` itself or, when it is a symbolic link, the end of its
 // chain of links (a relative one read from the link's own folder), which need not exist yet.
-// Empty when the chain does not end.
+// Empty, with errno set, when the chain can't be followed to its end.
 std::string linkTarget(std::string path)
 {
     constexpr int kMaxLinksFollowed = 40; // the kernel's own limit
@@ -387,13 +387,17 @@ std::string linkTarget(std::string path)
             return path;
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-        if (n <= 0 || static_cast<size_t>(n) == sizeof target)
+        if (n <= 0 || static_cast<size_t>(n) == sizeof target) {
+            if (n > 0)
+                errno = ENAMETOOLONG;
             return std::string();
+        }
         const std::string text(target, static_cast<size_t>(n));
         const size_t slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
         path = text[0] == '/' ? text : folder + text;
     }
+    errno = ELOOP;
     return std::string();
 }
 
@@ -404,15 +408,31 @@ bool folderRefused(int error)
     return error == EACCES || error == EPERM;
 }
 
-// Room for `size` bytes in the file fd of `earlierSize` bytes. On failure the file is as it was.
+// Room for `size` bytes in the file fd of `earlierSize` bytes. On failure the file is as it was and
+// errno tells why.
 bool reserve(int fd, off_t earlierSize, off_t size)
 {
-    if (size <= earlierSize || ::posix_fallocate(fd, earlierSize, size - earlierSize) == 0)
+    if (size <= earlierSize)
+        return true;
+    const int error = ::posix_fallocate(fd, earlierSize, size - earlierSize);
+    if (error == 0)
         return true;
     // Whatever part of the room was made goes again.
     while (::ftruncate(fd, earlierSize) != 0 && errno == EINTR) {
     }
+    errno = error;
     return false;
+}
+
+// Closes fd after `done` tells whether the writing before succeeded; true when both did. On failure
+// errno tells the first reason (EIO for a write that took nothing without one).
+bool closeWritten(int fd, bool done)
+{
+    int error = done ? 0 : (errno ? errno : EIO);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    errno = error;
+    return error == 0;
 }
 
 // An existing file overwritten where it lies. Not whole-or-nothing, so the room is made first: a
@@ -424,10 +444,13 @@ int64_t overwriteInPlace(const std::string &path, const uint8_t *data, size_t le
         return -1;
     const off_t size = static_cast<off_t>(length);
     struct stat opened;
-    bool written = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && reserve(fd, opened.st_size, size) &&
-                   writeAll(fd, data, length) == length && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    return written ? static_cast<int64_t>(length) : -1;
+    errno = 0;
+    bool written = ::fstat(fd, &opened) == 0;
+    if (written && !S_ISREG(opened.st_mode))
+        errno = EINVAL;
+    written = written && S_ISREG(opened.st_mode) && reserve(fd, opened.st_size, size) &&
+              writeAll(fd, data, length) == length && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    return closeWritten(fd, written) ? static_cast<int64_t>(length) : -1;
 }
 
 } // namespace
@@ -436,7 +459,8 @@ int64_t overwriteInPlace(const std::string &path, const uint8_t *data, size_t le
 // disk, and only then takes the target's name. On any failure the new file is removed again and an
 // earlier file at `path` keeps its contents, so a full disk or a pulled stick never leaves half a
 // dump where a good one was. A link is written through to its target and stays a link. An existing
-// file in a folder that takes no new file is overwritten in place instead.
+// file in a folder that takes no new file is overwritten in place instead. On failure errno tells
+// the first reason.
 int64_t write_plain_file(const std::string &path, const uint8_t *data, size_t length)
 {
     const std::string target = linkTarget(path);
@@ -445,22 +469,29 @@ int64_t write_plain_file(const std::string &path, const uint8_t *data, size_t le
     struct stat existing;
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     // A rename would put a plain file in place of a FIFO or a device node.
-    if (exists && !S_ISREG(existing.st_mode))
+    if (exists && !S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
         return -1;
+    }
     std::string replacement;
     int fd = createReplacement(target, &replacement);
     if (fd < 0)
         return exists && folderRefused(errno) ? overwriteInPlace(target, data, length) : -1;
-    bool written = writeAll(fd, data, length) == length && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
+    errno = 0;
+    const bool written = closeWritten(fd, writeAll(fd, data, length) == length && ::fsync(fd) == 0);
+    const int writeError = errno;
     if (!written) {
         ::unlink(replacement.c_str());
+        errno = writeError;
         return -1;
     }
     if (::rename(replacement.c_str(), target.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(replacement.c_str());
-        return exists && folderRefused(renameError) ? overwriteInPlace(target, data, length) : -1;
+        if (exists && folderRefused(renameError))
+            return overwriteInPlace(target, data, length);
+        errno = renameError;
+        return -1;
     }
     return static_cast<int64_t>(length);
 }

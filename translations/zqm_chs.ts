@@ -87,6 +87,22 @@
         <source>The script read %1 of %2 bytes; nothing was saved.</source>
         <translation>脚本只读取了 %2 字节中的 %1 字节；未保存任何内容。</translation>
     </message>
+    <message>
+        <source>The write was canceled during the erase: the chip may be erased and holds nothing of the file.</source>
+        <translation>写入在擦除期间被取消：芯片可能已被擦除，其中没有该文件的任何内容。</translation>
+    </message>
+    <message>
+        <source>The write was canceled: the cartridge may hold part of the new ROM.</source>
+        <translation>写入已取消：卡带中可能只有部分新 ROM。</translation>
+    </message>
+    <message>
+        <source>The write was canceled: the cartridge may hold part of the new save.</source>
+        <translation>写入已取消：卡带中可能只有部分新存档。</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>

@@ -87,6 +87,22 @@
         <source>The script read %1 of %2 bytes; nothing was saved.</source>
         <translation>スクリプトは %2 バイト中 %1 バイトしか読み込みませんでした。何も保存していません。</translation>
     </message>
+    <message>
+        <source>The write was canceled during the erase: the chip may be erased and holds nothing of the file.</source>
+        <translation>消去中に書き込みがキャンセルされました。チップは消去されている可能性があり、ファイルの内容は何も書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>The write was canceled: the cartridge may hold part of the new ROM.</source>
+        <translation>書き込みがキャンセルされました。カートリッジには新しい ROM の一部だけが書き込まれている可能性があります。</translation>
+    </message>
+    <message>
+        <source>The write was canceled: the cartridge may hold part of the new save.</source>
+        <translation>書き込みがキャンセルされました。カートリッジには新しいセーブの一部だけが書き込まれている可能性があります。</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>

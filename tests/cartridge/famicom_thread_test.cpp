@@ -2,6 +2,7 @@
 #include "board_detection.h"
 #include "cart_ops.h"
 #include "famicom_thread.h"
+#include "forwarding_platform.h"
 #include "in_process_board.h"
 #include "temp_dir.h"
 #include "worker_run.h"
@@ -480,8 +481,7 @@ TEST_F(FamicomThreadTest, CancelOutsideAnEraseWaitIsClearedByTheNextRun)
 TEST_F(FamicomThreadTest, CancelEndsAnyJobAtItsNextStep)
 {
     const QStringList readCanceled = {"Canceled.", "nothing was saved."};
-    const QStringList writeCanceled = {"Canceled.",
-                                       "The board took fewer bytes than asked; the cartridge may hold a partial save."};
+    const QStringList writeCanceled = {"Canceled.", "The write was canceled: the cartridge may hold part of the new save."};
     enum Trigger { AtFirstProgress, FromAnotherThread };
     struct Case {
         const char *name;
@@ -554,6 +554,103 @@ TEST_F(FamicomThreadTest, CancelEndsAnyJobAtItsNextStep)
     worker.fileName = QString::fromStdString(dir.file("after.gb"));
     EXPECT_EQ(run().outcome(), 1);
     EXPECT_EQ(file_bytes(dir.file("after.gb")), rom);
+}
+
+// The in-process drives, except that "DUMP.ROM" reads fail once `readsLeft` went through.
+class RefusingDumpReads : public ForwardingPlatform {
+public:
+    RefusingDumpReads(Platform &real, int readsLeft) : ForwardingPlatform(real), left_(readsLeft) {}
+    int64_t readUncached(const std::string &path, uint64_t offset, uint8_t *buffer, size_t length,
+                         uint64_t volume) override
+    {
+        if (path.size() >= 8 && path.compare(path.size() - 8, 8, "DUMP.ROM") == 0 && left_-- <= 0)
+            return -1;
+        return real_.readUncached(path, offset, buffer, length, volume);
+    }
+
+private:
+    int left_;
+};
+
+// A board step that fails inside a native is reported by that native in its own words, not by a
+// stale error of the script library.
+TEST_F(FamicomThreadTest, ABoardStepThatFailsInANativeNamesItself)
+{
+    RefusingDumpReads refusing(board.drives(), 0);
+    struct Case {
+        const char *name;
+        std::function<void()> fault; // at the first progress of the dump
+        const char *error;
+    } cases[] = {
+        {"DUMP.ROM read refused", [&] { set_platform(&refusing); },
+         "cpu_read: the board's DUMP.ROM file could not be read"},
+        {"bank switch not taken", [&] { board.drives().drive(InProcessBoard::kRoot)->failWrites = true; },
+         "cpu_write: the board did not take the bus writes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        board.drives().drive(InProcessBoard::kRoot)->failWrites = false;
+        worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gb_mbc5.nut";
+        bool faulted = false;
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            if (s.kind == WorkerSignal::Progress && s.a > 0 && !faulted) {
+                faulted = true;
+                c.fault();
+            }
+        });
+        set_platform(&board.drives());
+        EXPECT_EQ(result.outcome(), 0);
+        const QString log = result.log().join("|");
+        EXPECT_TRUE(log.contains(QString("AN ERROR HAS OCCURRED [%1]").arg(c.error))) << log.toStdString();
+        EXPECT_FALSE(log.contains("std_stream")) << log.toStdString();
+        EXPECT_FALSE(std::filesystem::exists(worker.fileName.toStdString()));
+    }
+}
+
+// A canceled write says what the cartridge may hold: nothing of the file while its chip was being
+// erased, part of it once the writing began; never that the board took fewer bytes.
+TEST_F(FamicomThreadTest, ACanceledWriteSaysWhatTheCartridgeMayHold)
+{
+    struct Case {
+        const char *name;
+        int32_t operation;
+        const char *cancelAt; // the worker's line; nullptr: its first progress
+        QString line;
+    } cases[] = {
+        {"flash save, erase wait", GBA_WRITE_RAM, "Start erase flash chip...",
+         "The write was canceled during the erase: the chip may be erased and holds nothing of the file."},
+        {"flash save, writing", GBA_WRITE_RAM, nullptr,
+         "The write was canceled: the cartridge may hold part of the new save."},
+        {"GB flash, writing", GB_WRITE_FLASH, nullptr,
+         "The write was canceled: the cartridge may hold part of the new ROM."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        worker.operation = c.operation;
+        if (c.operation == GBA_WRITE_RAM) {
+            insertGba("flash64k", rom);
+            worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gba.nut";
+            worker.ramType = 1;
+            worker.ramSize = 0x10000;
+        } else {
+            insertErasedFlash();
+            worker.scriptPath = MORQUIL_RUNTIME_DIR "/mapper/gb_mbc5.nut";
+        }
+        worker.fileName = QString::fromStdString(write_file(dir.file("in.bin"), std::vector<uint8_t>(0x10000, 0x5A)));
+        bool canceled = false;
+        const WorkerRun result = run_worker(worker, [&](const WorkerSignal &s) {
+            const bool at = c.cancelAt ? s.kind == WorkerSignal::Log && s.text == c.cancelAt
+                                       : s.kind == WorkerSignal::Progress && s.a > 0;
+            if (at && !canceled) {
+                canceled = true;
+                worker.canceled();
+            }
+        });
+        EXPECT_EQ(result.outcome(), 0);
+        const QStringList log = result.log();
+        EXPECT_EQ(log.mid(log.size() - 2), (QStringList{"Canceled.", c.line})) << log.join("|").toStdString();
+        EXPECT_FALSE(log.join("|").contains("fewer bytes"));
+    }
 }
 
 // Recursion without end would take all memory: it is stopped at a fixed depth as a script error.
@@ -742,7 +839,8 @@ TEST_F(FamicomThreadTest, DumpWhoseFileCannotBeWrittenFailsAndKeepsTheEarlierFil
         result = run();
     }
     EXPECT_EQ(result.outcome(), 0);
-    EXPECT_EQ(result.log().last(), "Save file error.");
+    EXPECT_EQ(result.log().mid(result.log().size() - 2),
+              (QStringList{"Save file error.", worker.fileName + ": " + qt_error_string(EFBIG)}));
     EXPECT_EQ(file_bytes(worker.fileName.toStdString()), earlier);
     EXPECT_EQ(run().outcome(), 1) << "the same dump without the limit";
 }

@@ -226,12 +226,34 @@ TEST_F(ScriptNativesTest, CpuWriteSendsUpToEightPairs)
     EXPECT_TRUE(progress.empty());
 }
 
-TEST_F(ScriptNativesTest, CpuWriteFailsTheCallWhenTheBoardTookNothing)
+// A board step that fails ends the call with a text that names the native and the step.
+TEST_F(ScriptNativesTest, NativesWhoseBoardStepFailedNameThemselves)
 {
+    struct Case {
+        int32_t operation;
+        const char *call;
+        const char *error;
+    } cases[] = {
+        {GB_READ_ROM, "cpu_write(ctx, 0x2000, 1)", "cpu_write: the board did not take the bus writes"},
+        {GB_READ_ROM, "cpu_read(ctx, 0, 0x100)", "cpu_read: the board's DUMP.ROM file could not be read"},
+        {GBA_READ_ROM, "cpu_read(ctx, 0, 0x100)", "cpu_read: the board's DUMP.ROM file could not be read"},
+        {GBA_READ_RAM, "ram_read(ctx, 0, 0x100)", "ram_read: the board's save data could not be read"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        registerNatives(c.operation);
+        fakeCart.writeResult = 0;
+        fakeCart.readResult = 0;
+        fakeCart.calls.clear();
+        fakeCart.writeLists.clear();
+        logLines.clear();
+        EXPECT_LT(run(entry_calling(c.call)), 0);
+        EXPECT_EQ(fakeCart.calls.size() + fakeCart.writeLists.size(), 1u);
+        EXPECT_TRUE(logHas(QString("[%1]").arg(c.error))) << logLines.join("|").toStdString();
+    }
+    // A read of nothing asked for delivers nothing and fails nothing.
     registerNatives(GB_READ_ROM);
-    fakeCart.writeResult = 0;
-    EXPECT_LT(run(entry_calling("cpu_write(ctx, 0x2000, 1)")), 0);
-    ASSERT_EQ(fakeCart.writeLists.size(), 1u);
+    EXPECT_GE(run(entry_calling("cpu_read(ctx, 0, 0x10000)")), 0);
 }
 
 // As cpu_write: an erase that the board did not take fails the call, so a script can't go on to
@@ -244,7 +266,9 @@ TEST_F(ScriptNativesTest, RamEraseFailsTheCallWhenTheEraseWasNotSent)
     ASSERT_TRUE(detect_device());
     EXPECT_GE(run(entry_calling("ram_erase(ctx, 1)")), 0);
     ASSERT_EQ(board.sim().control("set-short-command 03:07:256"), "ok");
+    logLines.clear();
     EXPECT_LT(run(entry_calling("ram_erase()")), 0);
+    EXPECT_TRUE(logHas("[ram_erase: the board did not take the erase command]"));
 }
 
 TEST_F(ScriptNativesTest, RomFlashCfgChoosesTheWriterByBitZero)

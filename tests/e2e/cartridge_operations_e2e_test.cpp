@@ -254,7 +254,8 @@ TEST_F(CartridgeE2e, CancelDuringTheEraseWaitEndsTheRunPromptly)
     EXPECT_LT(end - cancelAt, std::chrono::milliseconds(2000));
     EXPECT_EQ(result.outcome(), 0);
     EXPECT_EQ(result.log().mid(result.log().size() - 2),
-              (QStringList{"Canceled.", "The board took fewer bytes than asked; the cartridge may hold a partial ROM."}));
+              (QStringList{"Canceled.",
+                           "The write was canceled during the erase: the chip may be erased and holds nothing of the file."}));
     EXPECT_FALSE(result.logHas("Erase flash chip finish."));
     EXPECT_FALSE(result.logHas("The board stopped answering during the erase.")); // busy, not gone
     EXPECT_FALSE(result.logHas("Start flash ROM..."));

@@ -57,8 +57,14 @@ protected:
         deviceInfo = DeviceInfo();
     }
 
-    // The cartridge worker's outcome for `job`.
-    static int runCart(const CartJob &job)
+    // What a job reported: its outcomes and its log.
+    struct Ran {
+        std::vector<int> outcomes;
+        QStringList lines;
+    };
+
+    // The cartridge worker's outcome and log for `job`.
+    static Ran runCart(const CartJob &job)
     {
         FamicomThread worker;
         worker.operation = job.operation;
@@ -69,7 +75,7 @@ protected:
         worker.ramType = job.ramType;
         const WorkerRun run = run_worker(worker);
         EXPECT_TRUE(run.endsWithProgressThenError()) << run.log().join("|").toStdString();
-        return run.outcome();
+        return {{run.outcome()}, run.log()};
     }
 
     std::unique_ptr<FuseBoard> board_;
@@ -93,8 +99,11 @@ TEST_F(FuseBoardPerCase, RunsWhoseCommandFileTheBoardTookOnlyInPartFail)
     auto flashSaveWrite = [&] {
         std::vector<uint8_t> save = cart_pattern(0x10000, seed++);
         save[0] = 0xFF;
-        return std::vector<int>{
-            runCart({GBA_WRITE_RAM, "gba.nut", write_image(files_, "flash.sav", save), 0x10000, 0x10000, 1})};
+        return runCart({GBA_WRITE_RAM, "gba.nut", write_image(files_, "flash.sav", save), 0x10000, 0x10000, 1});
+    };
+    auto update = [] {
+        const UpdateRecord record = run_update();
+        return Ran{record.outcomes, record.lines};
     };
     const std::string olderFirmware = files_.file("older.bin");
     write_file_bytes(olderFirmware, older_firmware(stored_pcb02_image()));
@@ -102,32 +111,38 @@ TEST_F(FuseBoardPerCase, RunsWhoseCommandFileTheBoardTookOnlyInPartFail)
     struct Case {
         const char *what;
         std::vector<std::string> options;
-        std::function<std::vector<int>()> job;
+        std::function<Ran()> job;
         bool runsTwice;
-        const char *fault; // short-command
+        const char *fault;      // short-command
+        const char *failedStep; // part of the log line that tells which step failed
     };
     const Case cases[] = {
-        {"bus write (bank switch)", gbCart, [&] { return std::vector<int>{runCart(gbDump)}; }, true, "02:0D:256"},
-        {"mode init (GB INIT)", gbCart, [&] { return std::vector<int>{runCart(gbDump)}; }, true, "02:01:256"},
+        {"bus write (bank switch)", gbCart, [&] { return runCart(gbDump); }, true, "02:0D:256",
+         "cpu_write: the board did not take the bus writes"},
+        {"mode init (GB INIT)", gbCart, [&] { return runCart(gbDump); }, true, "02:01:256", "Initialize device error."},
         {"data write (GB RAM, two of its blocks taken)", gbCart,
-         [&] { return std::vector<int>{runCart({GB_WRITE_RAM, "gb_mbc5.nut", gbSave, 0x20000, 0x2000})}; }, true,
-         "02:0C:1024"},
+         [&] { return runCart({GB_WRITE_RAM, "gb_mbc5.nut", gbSave, 0x20000, 0x2000}); }, true, "02:0C:1024",
+         "The board took fewer bytes than asked; the cartridge may hold a partial save."},
         {"flash-save erase",
          {"--gba-cart", write_image(files_, "gba.bin", cart_pattern(0x10000, 9)) + ",flash64k", "--erase-ms", "100"},
-         flashSaveWrite, true, "03:07:256"},
+         flashSaveWrite, true, "03:07:256", "The board did not take the erase command; nothing was written."},
+        // Every checksum reads 0: the top page never reads as written.
         {"bootloader page checksum",
          {"--label", "QRD_PCB02_FW305", "--version", "305", "--bootloader", "msc:BOOT_QRD_V2_400", "--flash-chip",
           "pcb02", "--flash-file", olderFirmware},
-         [] { return run_update().outcomes; }, false, "F0:E2:256"},
+         update, false, "F0:E2:256", "Error Write Firmware: 63"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (!mount(c.options))
             return;
-        if (c.runsTwice)
-            ASSERT_EQ(c.job(), std::vector<int>{1});
+        if (c.runsTwice) {
+            ASSERT_EQ(c.job().outcomes, std::vector<int>{1});
+        }
         ASSERT_EQ(board_->control(std::string("set-short-command ") + c.fault), "ok");
-        EXPECT_EQ(c.job(), std::vector<int>{0});
+        const Ran faulted = c.job();
+        EXPECT_EQ(faulted.outcomes, std::vector<int>{0});
+        EXPECT_TRUE(faulted.lines.join("|").contains(c.failedStep)) << faulted.lines.join("|").toStdString();
     }
 }
 
@@ -201,7 +216,7 @@ TEST_F(FuseBoardPerCase, SaveWriteToABoardDetachedUnderItFailsAndLeavesNoFileInT
         DetachingPlatform detaching(platform(), *board_, c.moment);
         set_platform(&detaching);
 
-        EXPECT_EQ(runCart({GBA_WRITE_RAM, "gba.nut", save, 0x10000, 0x8000}), 0);
+        EXPECT_EQ(runCart({GBA_WRITE_RAM, "gba.nut", save, 0x10000, 0x8000}).outcomes, std::vector<int>{0});
 
         set_platform(nullptr);
         ASSERT_TRUE(detaching.detached());
