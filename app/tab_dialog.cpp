@@ -43,7 +43,7 @@ TabDialog::~TabDialog()
 
 void TabDialog::reject()
 {
-    if (closing)
+    if (closing || asking)
         return;
     const BoardUse &use = boardUse();
     if (use.holder() == BoardUse::Nobody)
@@ -52,18 +52,27 @@ void TabDialog::reject()
     // mistake must not throw away a long dump, and a firmware update can't be stopped safely half-way.
     const bool cartridgeJob = use.holder() == BoardUse::CartridgeTab;
     const bool stops = cartridgeJob && use.writes();
-    if (use.writes() &&
-        !confirmation->ask(this, windowTitle(),
-                           tr("A write to the cartridge or board is in progress; closing now can leave it "
-                              "unusable. Close anyway?")))
-        return;
-    stopsTheJob = stops;
+    if (use.writes()) {
+        asking = true;
+        const bool agreed = confirmation->ask(
+            this, windowTitle(),
+            cartridgeJob ? tr("A write to the cartridge or board is in progress; closing now can leave it "
+                              "unusable. Close anyway?")
+                         : tr("The board's firmware is being updated and can't be stopped part-way. Close the "
+                              "window once the update has ended?"));
+        asking = false;
+        if (!agreed)
+            return;
+    }
     // The job's tab shows its outcome, which may stay on screen.
     tabWidget->setCurrentWidget(cartridgeJob ? static_cast<QWidget *>(mainTab) : updateTab);
-    // The job may have ended while the question was open.
-    if (use.holder() == BoardUse::Nobody)
+    // The job ended while the question was open, so the close stopped nothing: a failure is the job's own.
+    if (use.holder() == BoardUse::Nobody) {
+        stopsTheJob = false;
         return closeAfterTheJob();
+    }
 
+    stopsTheJob = stops;
     closing = true;
     if (stopsTheJob)
         mainTab->thread->canceled();
@@ -75,7 +84,12 @@ void TabDialog::reject()
 // The job gives the board back in its tab's print_error, after the worker's last signal.
 void TabDialog::closeOnceTheBoardIsFree()
 {
-    if (!closing || boardUse().holder() != BoardUse::Nobody)
+    if (boardUse().holder() != BoardUse::Nobody)
+        return;
+    // A question about a job that is over says what is no longer true; reject() goes on once it is gone.
+    if (asking)
+        return confirmation->withdraw();
+    if (!closing)
         return;
     closing = false;
     closeAfterTheJob();

@@ -22,7 +22,8 @@ public:
     // Escape, and the close button through QDialog::closeEvent: closes at once when no job has the
     // board. Otherwise, once the user agreed where the job writes, waits for the job's end, and
     // closes then unless the job failed without the user having stopped it: a close never hides a
-    // failure, the next close does close.
+    // failure, the next close does close. A job that ends while the question is open withdraws it,
+    // and the close goes on as agreed.
     void reject() override;
 
 private:
@@ -34,6 +35,7 @@ private:
     MainTab *mainTab;
     FirmwareUpdateTab *updateTab;
     bool closing = false;
+    bool asking = false;
     // The close stops the job, so a failure is what the user chose.
     bool stopsTheJob = false;
 };

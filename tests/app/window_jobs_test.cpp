@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTabWidget>
@@ -35,6 +36,8 @@ const QString kStopWaitLine = "The window closes once the running job has ended;
 const QString kRunOnWaitLine = "The window closes once the running job has succeeded; please wait...";
 const QString kCloseQuestion =
     "A write to the cartridge or board is in progress; closing now can leave it unusable. Close anyway?";
+const QString kUpdateCloseQuestion = "The board's firmware is being updated and can't be stopped part-way. "
+                                     "Close the window once the update has ended?";
 
 // The window with an in-process board that holds a 32 KiB MBC5 cartridge, and a board firmware
 // that an update replaces. The board outlives the window, which waits for its workers.
@@ -202,7 +205,9 @@ TEST(WindowJobs, ClosingUnderARunningJob)
         const char *outcome;
         const char *boardSetting = nullptr; // a control line for the board before the start
         bool boardGoneAfterClose = false;   // no command reaches the board once the close was handled
+                                            // (or, left open, its question shows)
         bool keptOpen = false;              // the window still shows once the job has ended
+        bool leftOpen = false;              // the question is still on screen when the job ends
     };
     const Row rows[] = {
         {"flash, No", Job::Flash, "Start erase flash chip...", true, true, false, ">Success!", nullptr, false, true},
@@ -220,6 +225,11 @@ TEST(WindowJobs, ClosingUnderARunningJob)
         {"dump, Escape", Job::Dump, "Start dump rom...", true, false, false, ">Success!"},
         {"dump that fails", Job::Dump, "Start dump rom...", false, false, false, ">Operation failure.", nullptr, true,
          true},
+        // The question goes away with the job: the close goes on as asked, yet a failure stays shown.
+        {"update, question open at its end", Job::Update, "Reboot to bootloader mode, please wait...", false, true,
+         false, ">Success!", nullptr, false, false, true},
+        {"flash that fails, question open at its end", Job::Flash, "Start erase flash chip...", true, true, false,
+         ">Operation failure.", nullptr, true, true, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -239,21 +249,42 @@ TEST(WindowJobs, ClosingUnderARunningJob)
         save.write(QByteArray(w.cart->settings->gbRamSize, '\x6B'));
         save.close();
         w.confirmation.answer = row.answer;
+        w.confirmation.leftOpen = row.leftOpen;
+        const auto questionShows = [&] {
+            for (QMessageBox *box : w.dialog.findChildren<QMessageBox *>())
+                if (box->isVisible())
+                    return true;
+            return false;
+        };
         QThread *worker = row.job == Job::Update ? static_cast<QThread *>(w.update->thread) : w.cart->thread;
 
         bool requested = false, runningAtRequest = false, visibleAfterRequest = false, keptOpen = false;
+        bool questionShown = false, questionShownAtTheEnd = false;
         QSemaphore closeHandled;
         onEachLine(w, row.job, [&](const QString &line) {
             if (requested || line != row.trigger)
                 return;
             requested = true;
             runningAtRequest = worker->isRunning();
+            // With the question left open the job goes on once it shows, and the close returns
+            // after the job's end.
+            if (row.leftOpen)
+                QTimer::singleShot(0, &w.dialog, [&] {
+                    questionShown = questionShows();
+                    closeHandled.release();
+                });
             if (row.byEscape)
                 QTest::keyClick(&w.dialog, Qt::Key_Escape);
             else
                 w.dialog.close();
             visibleAfterRequest = w.dialog.isVisible();
-            closeHandled.release();
+            if (!row.leftOpen)
+                closeHandled.release();
+        });
+        // Connected after the window's own slot.
+        QObject::connect(&boardUse(), &BoardUse::changed, &w.dialog, [&] {
+            if (boardUse().holder() == BoardUse::Nobody)
+                questionShownAtTheEnd = questionShows();
         });
         // The worker holds on at the trigger until the close was handled, so that the close comes
         // while the job still has steps to go.
@@ -269,11 +300,14 @@ TEST(WindowJobs, ClosingUnderARunningJob)
                     w.board.drives().drive(InProcessBoard::kRoot)->writesLeft = 0;
             },
             Qt::DirectConnection);
-        // Connected after the tab's own slot: runs once the tab has shown the outcome.
+        // Connected after the tab's own slot: runs once the tab has shown the outcome, and once the
+        // close that a question held up has gone on.
         QObject::connect(worker, &QThread::finished, &w.dialog, [&] {
-            keptOpen = w.dialog.isVisible();
-            if (keptOpen)
-                w.dialog.close(); // the user, having read the outcome, closes again; now nothing runs
+            QTimer::singleShot(0, &w.dialog, [&] {
+                keptOpen = w.dialog.isVisible();
+                if (keptOpen)
+                    w.dialog.close(); // the user, having read the outcome, closes again; now nothing runs
+            });
         });
         w.dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.dialog));
@@ -289,13 +323,16 @@ TEST(WindowJobs, ClosingUnderARunningJob)
         EXPECT_FALSE(w.update->thread->isRunning());
         EXPECT_FALSE(w.dialog.isVisible());
         ASSERT_TRUE(requested);
-        EXPECT_TRUE(visibleAfterRequest);
+        EXPECT_EQ(visibleAfterRequest, !row.leftOpen || row.keptOpen);
         EXPECT_TRUE(runningAtRequest);
         EXPECT_EQ(keptOpen, row.keptOpen);
+        EXPECT_EQ(questionShown, row.leftOpen);
+        EXPECT_FALSE(questionShownAtTheEnd);
 
         ASSERT_EQ(w.confirmation.questions.size(), row.asked ? 1 : 0);
         if (row.asked) {
-            EXPECT_EQ(w.confirmation.questions[0].text, kCloseQuestion);
+            EXPECT_EQ(w.confirmation.questions[0].text,
+                      row.job == Job::Update ? kUpdateCloseQuestion : kCloseQuestion);
             EXPECT_EQ(w.confirmation.questions[0].title, w.dialog.windowTitle());
             EXPECT_EQ(w.confirmation.questions[0].parent, &w.dialog);
         }
@@ -317,7 +354,7 @@ TEST(WindowJobs, ClosingUnderARunningJob)
                 EXPECT_TRUE(dump.readAll() == cart.readAll());
             }
         }
-        if (closedAtRequest) {
+        if (closedAtRequest || row.leftOpen) {
             EXPECT_EQ(w.dialog.tabWidget->currentWidget(),
                       row.job == Job::Update ? static_cast<QWidget *>(w.update) : w.cart);
         }

@@ -14,11 +14,15 @@ public:
     };
 
     bool answer = false; // Yes when true
+    // Instead of answering, shows Qt's question box and leaves it open for the program to withdraw.
+    bool leftOpen = false;
     QList<Question> questions;
 
     bool ask(QWidget *parent, const QString &title, const QString &question) override
     {
         questions << Question{parent, title, question};
-        return answer;
+        return leftOpen ? standardConfirmation().ask(parent, title, question) : answer;
     }
+
+    void withdraw() override { standardConfirmation().withdraw(); }
 };
