@@ -117,14 +117,15 @@ TEST_F(CartridgeInfo, GbRamSizesThatNoRowHoldsLeaveTheDefaultRow)
 
 TEST_F(CartridgeInfo, GbaCartridgeInTheListIsShownAndPresetsTypeBeforeSize)
 {
-    const std::vector<uint8_t> rom = make_gba_rom(0x400000, "MORQUIL TEST", kSampleGbaGameCode);
+    const char *listedCode = "AX4J";
+    const std::vector<uint8_t> rom = make_gba_rom(0x400000, "MORQUIL TEST", listedCode);
     const GbaListAnswer expected = gba_list_answer(rom);
     ASSERT_TRUE(expected.header);
     ASSERT_EQ(expected.ramType, 1);         // a flash save ...
     ASSERT_EQ(expected.ramSize, 0x20000);   // ... of the size that only FLASH offers
     ASSERT_EQ(expected.romSize, 0x400000);
 
-    insertGba(kSampleGbaGameCode);
+    insertGba(listedCode);
     tab.push_info();
     EXPECT_EQ(shown(), deviceBlock + QStringList({"--GBA Cartridge information--", "Title: " + expected.title,
                                                   "Year: " + expected.year, "Publisher: " + expected.publisher,
@@ -139,10 +140,10 @@ TEST_F(CartridgeInfo, GbaCartridgeInTheListIsShownAndPresetsTypeBeforeSize)
 
 TEST_F(CartridgeInfo, GbaCartridgeNotInTheListShowsTheGbaDefaults)
 {
-    // An unknown code, the blank code of a repro or homebrew cartridge, and short codes whose
-    // letters some records' codes contain.
-    for (const std::string &code : {std::string("ZZZZ"), std::string(4, '\0'), std::string("A\0\0\0", 4),
-                                    std::string("BPE\0", 4)}) {
+    // An unknown code, the demo's (which must name no real game), the blank code of a repro or
+    // homebrew cartridge, and short codes whose letters some records' codes contain.
+    for (const std::string &code : {std::string("ZZZZ"), std::string(kSampleGbaGameCode), std::string(4, '\0'),
+                                    std::string("A\0\0\0", 4), std::string("BPE\0", 4)}) {
         SCOPED_TRACE(code);
         choose(tab.settings->sysTypeCombo, 1);
         choose(tab.settings->item1Combo, 3);

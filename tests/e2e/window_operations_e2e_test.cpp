@@ -301,6 +301,15 @@ TEST_F(WindowOperationsE2e, GbaDumpSaveRoundTripAndFlashThatTheWorkerRefuses)
     insert("gba-cart", write_image(files, "sample.gba", rom) + ",flash128k");
     tab->infoButton->click();
     ASSERT_EQ(tab->settings->sysType, SYSTYPE_GBA);
+    // Its code names no game, so Info presets nothing: the rows are chosen as the demo's user does.
+    for (const auto &[combo, text] : {std::pair<QComboBox *, const char *>{tab->settings->item1Combo, "32 Mb"},
+                                      {tab->settings->item2Combo, "FLASH"},
+                                      {tab->settings->item3Combo, "128 K"}}) {
+        const int row = combo->findText(text);
+        ASSERT_GE(row, 0) << text;
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+    }
     EXPECT_EQ(tab->settings->gbaRamSize, 0x20000);
 
     expectSuccess(run(tab->dumpButton, file("dump.gba")), "Reading data from ROM to file:", file("dump.gba"));

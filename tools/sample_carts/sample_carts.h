@@ -24,7 +24,8 @@ std::vector<uint8_t> make_gba_rom(size_t size, const std::string &title, const s
 constexpr size_t kSampleGbRomSize = 0x100000;
 constexpr size_t kSampleGbRamSize = 0x8000;
 std::vector<uint8_t> sample_gb_rom();
-// GBA: 4 MiB under a game code of the built-in list that names a 128 KiB flash save.
+// GBA: 4 MiB. Its game code is in no game list (retail codes start with a letter), so Info
+// names no real game for it.
 constexpr size_t kSampleGbaRomSize = 0x400000;
-constexpr const char *kSampleGbaGameCode = "AX4J";
+constexpr const char *kSampleGbaGameCode = "0MQL";
 std::vector<uint8_t> sample_gba_rom();
