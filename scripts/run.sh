@@ -27,7 +27,13 @@ fi
 bash scripts/setup.sh
 if [ "$demo" = 0 ]; then
   build=build
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORQUIL_TESTS=OFF
+  # The README's Install steps configure this folder too, with cmake's default generator, which a
+  # configure may not change: the generator is named only for a new folder.
+  generator=(-G Ninja)
+  if [ -f "$build/CMakeCache.txt" ]; then
+    generator=()
+  fi
+  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORQUIL_TESTS=OFF
   cmake --build "$build" --target morquil mapper_scripts
   exec "$build/bin/morquil" "${args[@]}"
 fi

@@ -573,6 +573,10 @@
         <source>The window closes once the running job has succeeded; please wait...</source>
         <translation>正在运行的任务成功后窗口将关闭，请稍候...</translation>
     </message>
+    <message>
+        <source>The board&apos;s firmware is being updated and can&apos;t be stopped part-way. Close the window once the update has ended?</source>
+        <translation>正在更新板的固件，无法中途停止。是否在更新结束后关闭窗口？</translation>
+    </message>
 </context>
 <context>
     <name>UpdateThread</name>

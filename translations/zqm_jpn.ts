@@ -573,6 +573,10 @@
         <source>The window closes once the running job has succeeded; please wait...</source>
         <translation>実行中の処理が成功するとウィンドウを閉じます。お待ちください...</translation>
     </message>
+    <message>
+        <source>The board&apos;s firmware is being updated and can&apos;t be stopped part-way. Close the window once the update has ended?</source>
+        <translation>ボードのファームウェアを更新中です。途中で止めることはできません。更新の終了後にウィンドウを閉じますか？</translation>
+    </message>
 </context>
 <context>
     <name>UpdateThread</name>
