@@ -86,9 +86,6 @@ SQRESULT guarded_call(HSQUIRRELVM vm, SQInteger params, bool *stopped)
     return end == ScriptCallEnd::Returned ? result : SQ_ERROR;
 }
 
-} // namespace
-
-namespace {
 
 // Stack left free below the compiler's deepest point: far more than it takes between two characters
 // read, and room for whatever runs when the input has ended.

@@ -444,12 +444,15 @@ int64_t overwriteInPlace(const std::string &path, const uint8_t *data, size_t le
         return -1;
     const off_t size = static_cast<off_t>(length);
     struct stat opened;
+    const int refused = ::fstat(fd, &opened) != 0 ? errno : (S_ISREG(opened.st_mode) ? 0 : EINVAL);
+    if (refused != 0) {
+        ::close(fd);
+        errno = refused;
+        return -1;
+    }
     errno = 0;
-    bool written = ::fstat(fd, &opened) == 0;
-    if (written && !S_ISREG(opened.st_mode))
-        errno = EINVAL;
-    written = written && S_ISREG(opened.st_mode) && reserve(fd, opened.st_size, size) &&
-              writeAll(fd, data, length) == length && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    const bool written = reserve(fd, opened.st_size, size) && writeAll(fd, data, length) == length &&
+                         ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
     return closeWritten(fd, written) ? static_cast<int64_t>(length) : -1;
 }
 

@@ -1,8 +1,12 @@
-// Helpers of the cartridge e2e tests: images handed to the simulator through files, and waiting
-// for a flash erase to end.
+// Helpers of the cartridge e2e tests: images handed to the simulator through files, jobs for the
+// cartridge worker, and waiting for a flash erase to end.
 #pragma once
 
+#include "famicom_thread.h"
 #include "temp_dir.h"
+#include "worker_run.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -40,4 +44,32 @@ inline bool wait_for(const std::function<bool()> &done, std::chrono::millisecond
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+// One cartridge job, as the cartridge tab hands it to its worker.
+struct CartJob {
+    int32_t operation;
+    const char *script; // a mapper of the build
+    std::string file;
+    int32_t romSize = 0;
+    int32_t ramSize = 0;
+    int32_t ramType = 0;
+    int32_t flash16Bit = 0;
+};
+
+// Fills the worker's fields for `job` and runs it on this thread; every run must end with its
+// progress and then its outcome.
+inline WorkerRun run_cart_job(FamicomThread &worker, const CartJob &job,
+                              const std::function<void(const WorkerSignal &)> &onEvent = {})
+{
+    worker.operation = job.operation;
+    worker.scriptPath = QString(MORQUIL_RUNTIME_DIR "/mapper/") + job.script;
+    worker.fileName = QString::fromStdString(job.file);
+    worker.romSize = job.romSize;
+    worker.ramSize = job.ramSize;
+    worker.ramType = job.ramType;
+    worker.flash16Bit = job.flash16Bit;
+    WorkerRun result = run_worker(worker, onEvent);
+    EXPECT_TRUE(result.endsWithProgressThenError()) << result.log().join("|").toStdString();
+    return result;
 }

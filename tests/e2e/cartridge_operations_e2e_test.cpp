@@ -1,5 +1,6 @@
 // Every cartridge operation end to end: the worker, our mapper scripts and the real board link
 // against morquil-boardsim mounted through FUSE.
+#include "cartridge_e2e.h"
 #include "famicom_thread.h"
 #include "fuse_board.h"
 #include "temp_dir.h"
@@ -39,15 +40,6 @@ bool exists(const std::string &path)
     return std::filesystem::exists(path);
 }
 
-struct Operation {
-    int32_t operation;
-    const char *script;
-    std::string file;
-    int32_t romSize = 0;
-    int32_t ramSize = 0;
-    int32_t ramType = 0;
-    int32_t flash16Bit = 0;
-};
 
 class CartridgeE2e : public FuseBoardTest {
 protected:
@@ -58,30 +50,18 @@ protected:
 
     std::string write(const std::string &name, const std::vector<uint8_t> &bytes)
     {
-        const std::string path = files.file(name);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
+        return write_image(files, name, bytes);
     }
 
     void control(const std::string &line) { ASSERT_EQ(board().control(line), "ok") << line; }
 
-    WorkerRun run(const Operation &op, const std::function<void(const WorkerSignal &)> &onEvent = {})
+    WorkerRun run(const CartJob &op, const std::function<void(const WorkerSignal &)> &onEvent = {})
     {
-        worker.operation = op.operation;
-        worker.scriptPath = QString(MORQUIL_RUNTIME_DIR "/mapper/") + op.script;
-        worker.fileName = QString::fromStdString(op.file);
-        worker.romSize = op.romSize;
-        worker.ramSize = op.ramSize;
-        worker.ramType = op.ramType;
-        worker.flash16Bit = op.flash16Bit;
-        WorkerRun result = run_worker(worker, onEvent);
-        EXPECT_TRUE(result.endsWithProgressThenError()) << result.log().join("|").toStdString();
-        return result;
+        return run_cart_job(worker, op, onEvent);
     }
 
     // Runs a read operation and returns the file it wrote; fails the test when the run failed.
-    std::vector<uint8_t> dump(const Operation &op)
+    std::vector<uint8_t> dump(const CartJob &op)
     {
         const WorkerRun result = run(op);
         EXPECT_EQ(result.outcome(), 1) << result.log().join("|").toStdString();

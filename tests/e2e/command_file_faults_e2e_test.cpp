@@ -19,14 +19,6 @@
 
 namespace {
 
-struct CartJob {
-    int32_t operation;
-    const char *script;
-    std::string file;
-    int32_t romSize;
-    int32_t ramSize;
-    int32_t ramType = 0;
-};
 
 // Mounts a fresh simulator for each case, as the only extra drive, with the Linux platform and the
 // board link as at program start.
@@ -67,14 +59,7 @@ protected:
     static Ran runCart(const CartJob &job)
     {
         FamicomThread worker;
-        worker.operation = job.operation;
-        worker.scriptPath = QString(MORQUIL_RUNTIME_DIR "/mapper/") + job.script;
-        worker.fileName = QString::fromStdString(job.file);
-        worker.romSize = job.romSize;
-        worker.ramSize = job.ramSize;
-        worker.ramType = job.ramType;
-        const WorkerRun run = run_worker(worker);
-        EXPECT_TRUE(run.endsWithProgressThenError()) << run.log().join("|").toStdString();
+        const WorkerRun run = run_cart_job(worker, job);
         return {{run.outcome()}, run.log()};
     }
 
